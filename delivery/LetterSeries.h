@@ -1,0 +1,30 @@
+#pragma once
+
+#include "delivery/MailMessage.h"
+
+#include <QString>
+#include <QStringList>
+
+// What every letter of a series shares.
+struct SeriesInput {
+    QString appDir;
+    QString workDir;
+    QString sender;
+    QString recipients;
+    QString subject;
+    QStringList bodyLines;
+    int letterCount = 1; // volumes + 1
+};
+
+// Letter i (1-based, volumes first, then the closing letter at letterCount).
+MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId);
+// A Message-ID for the series' letter i.
+QString letterMessageId(const QString &seriesId, int i);
+// A fresh random id for one series.
+QString newSeriesId();
+// "Message refused: ..." when a header text holds a line break, else "ok".
+QString checkHeaderTexts(const SeriesInput &input);
+
+// Writes every letter of the series as an unsent draft into appDir + "outbox/"
+// (earlier .eml files removed first). Throws AppError when a file cannot be written.
+void writeOutbox(const SeriesInput &input);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "delivery/MailMessage.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QString>
+#include <functional>
+
+struct MimeOptions {
+    QDateTime date = QDateTime::currentDateTime();
+    QString boundary;         // generated when empty
+    bool draft = false;       // adds "X-Unsent: 1" for a mail client's outbox
+};
+
+// Writes the whole message (headers, text part, Base64 attachments in lines of
+// 76) to out, streaming the attachments. onWork gets the bytes of content
+// (everything after the header block) written so far, after each write.
+// Returns false with error set when a file cannot be read or out fails.
+bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
+               QString *error, const std::function<void(qint64)> &onWork = {});
+
+// The exact size writeMime would write, without reading the attachments' contents.
+qint64 mimeSize(const MailMessage &message, const MimeOptions &options);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Windows show-window values kept for the callers' intent; this platform has no console window.
+inline constexpr int kShowHide = 0;
+inline constexpr int kShowNormal = 1;
+
+struct RunOutcome {
+    bool started = false;
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray output; // standard output and standard error, merged
+};
+
+// The command line: '"' program '"' ' ' params, cut to its first 255 characters.
+QString buildCommandLine(const QString &program, const QString &params);
+
+// Starts the command line, the current directory being the program's folder,
+// and waits without limit. whileWaiting (if set) is called about ten times a
+// second while the program runs, so a caller can repaint a progress window.
+RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int show,
+                               const std::function<void()> &whileWaiting = {});
+
+// True when the program was started (and has ended), false at once when it could not start.
+bool RunAndWait(const QString &program, const QString &params, int show);

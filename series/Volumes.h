@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// "001", "042", "100", "1000".
+QString CorrectExt(int n);
+// WorkDir + "a.7z." + CorrectExt(n).
+QString VolumePath(const QString &workDir, int n);
+// The first volume number without a file: volumes + 1.
+int LetterCountOf(const QString &workDir);
+// The size combo's text as kilobytes; text that is not an integer gives 1000.
+int ReadPartSize(const QString &sizeText);
+
+// One line per path, CR LF, in the file system's own encoding.
+QByteArray listFileBytes(const QStringList &fullPaths);
+
+struct PackHooks {
+    std::function<void()> whileArchiving; // called while the archiver runs
+    std::function<void()> afterArchiver;  // the caller's step right after the archiver has ended
+};
+
+// Writes "list.bak", runs AppDir + "7za", deletes the list and renames an
+// unsplit "a.7z" to "a.7z.001". Returns "ok", or the message to show when
+// the archive was not made (the archiver's own error lines quoted).
+QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+                  const PackHooks &hooks = {});

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The work folder: the program folder's private "temp/" folder.
+QString WorkDirOf(const QString &appDir);
+
+// True for the program's own files: "a.7z" and "a.7z." followed by digits only.
+bool isOwnWorkFile(const QString &fileName);
+
+// The clean-up script "del.bat" in appDir: a #!/bin/sh script, every path quoted.
+QByteArray cleanupScript(const QString &workDir, bool createWorkDir);
+
+// Creates WorkDir when missing and deletes the program's own files in it.
+void PrepareWorkDir(const QString &appDir);
+// Deletes the program's own files in WorkDir; never creates WorkDir.
+void ClearWorkDir(const QString &appDir);
