@@ -1,0 +1,124 @@
+#include "unpack/SeriesCheck.h"
+
+#include "SeriesFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSeriesCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void volumeSuffix_data();
+    void volumeSuffix();
+    void checkSeries_data();
+    void checkSeries();
+    void acceptsTheFirstVolumeAsPlace();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_series;
+};
+
+void TestSeriesCheck::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_series = m_dir.filePath(u"series"_s);
+    QVERIFY(fixture::writeSourceTree(m_dir.filePath(u"source"_s)));
+    QVERIFY(fixture::packSeries(m_dir.filePath(u"source"_s), m_series));
+    QCOMPARE(QDir(m_series).entryList(QDir::Files),
+             QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
+}
+
+void TestSeriesCheck::volumeSuffix_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("first") << 1 << u"001"_s;
+    QTest::newRow("two digits") << 99 << u"099"_s;
+    QTest::newRow("three digits") << 100 << u"100"_s;
+    QTest::newRow("four digits") << 1000 << u"1000"_s;
+}
+
+void TestSeriesCheck::volumeSuffix()
+{
+    QFETCH(int, number);
+    QFETCH(QString, suffix);
+    QCOMPARE(::volumeSuffix(number), suffix);
+}
+
+void TestSeriesCheck::checkSeries_data()
+{
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QString>("shortened"); // loses its last 1000 bytes
+    QTest::addColumn<bool>("startHeaderFlipped");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("whole") << QStringList() << QString() << false << QString();
+    QTest::newRow("missing middle") << QStringList{u"a.7z.002"_s} << QString() << false
+                                    << u"a.7z.002 is missing"_s;
+    QTest::newRow("missing last, known from the start header")
+        << QStringList{u"a.7z.003"_s} << QString() << false << u"a.7z.003 is missing"_s;
+    QTest::newRow("two missing") << QStringList{u"a.7z.002"_s, u"a.7z.003"_s} << QString()
+                                 << false << u"a.7z.002, a.7z.003 are missing"_s;
+    QTest::newRow("missing first") << QStringList{u"a.7z.001"_s} << QString() << false
+                                   << u"a.7z.001 is missing"_s;
+    QTest::newRow("truncated last") << QStringList() << u"a.7z.003"_s << false
+                                    << u"a.7z.003 is damaged"_s;
+    QTest::newRow("truncated middle") << QStringList() << u"a.7z.002"_s << false
+                                      << u"a.7z.002 is damaged"_s;
+    QTest::newRow("truncated first") << QStringList() << u"a.7z.001"_s << false
+                                     << u"a.7z.001 is damaged"_s;
+    QTest::newRow("damaged start header") << QStringList() << QString() << true
+                                          << u"a.7z.001 is damaged"_s;
+}
+
+void TestSeriesCheck::checkSeries()
+{
+    QFETCH(QStringList, removed);
+    QFETCH(QString, shortened);
+    QFETCH(bool, startHeaderFlipped);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(fixture::copySeries(m_series, dir.path()));
+    for (const QString &name : removed)
+        QVERIFY(QFile::remove(dir.filePath(name)));
+    if (!shortened.isEmpty()) {
+        QFile volume(dir.filePath(shortened));
+        QVERIFY(volume.resize(volume.size() - 1000));
+    }
+    if (startHeaderFlipped) {
+        QByteArray first = fixture::readFile(dir.filePath(u"a.7z.001"_s));
+        first[15] = char(first[15] ^ 0x01); // inside the next header offset
+        QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s), first));
+    }
+
+    const SeriesCheck check = ::checkSeries(dir.path());
+    if (error.isEmpty()) {
+        QVERIFY2(check.isWhole(), qPrintable(check.error));
+        QCOMPARE(check.series.volumes.size(), 3);
+        QCOMPARE(check.series.volumes.last(), dir.filePath(u"a.7z.003"_s));
+        qint64 seriesSize = 0;
+        for (const QString &volume : check.series.volumes)
+            seriesSize += QFileInfo(volume).size();
+        QCOMPARE(check.series.archiveSize, seriesSize);
+    } else {
+        QVERIFY2(check.error.contains(error), qPrintable(check.error));
+    }
+}
+
+void TestSeriesCheck::acceptsTheFirstVolumeAsPlace()
+{
+    const SeriesCheck byVolume = ::checkSeries(m_series + u"/a.7z.001"_s);
+    QVERIFY2(byVolume.isWhole(), qPrintable(byVolume.error));
+    QCOMPARE(byVolume.series.volumes.size(), 3);
+
+    const SeriesCheck byLaterVolume = ::checkSeries(m_series + u"/a.7z.002"_s);
+    QVERIFY(!byLaterVolume.isWhole());
+}
+
+QTEST_GUILESS_MAIN(TestSeriesCheck)
+#include "tst_seriescheck.moc"

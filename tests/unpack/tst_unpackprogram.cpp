@@ -1,0 +1,142 @@
+#include "SeriesFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built unpack.exe as a recipient without a display or a terminal would.
+Run runUnpack(const QString &program, const QStringList &arguments)
+{
+    QProcess unpack;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    unpack.setProcessEnvironment(env);
+    unpack.start(program, arguments);
+    unpack.closeWriteChannel();
+    Run run;
+    if (!unpack.waitForFinished(-1) || unpack.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = unpack.exitCode();
+    run.out = QString::fromUtf8(unpack.readAllStandardOutput());
+    run.err = QString::fromUtf8(unpack.readAllStandardError());
+    return run;
+}
+
+const QString kProgram = QStringLiteral(LORVANE_BIN_DIR "/unpack.exe");
+
+} // namespace
+
+class TestUnpackProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void restoresTheSeries();
+    void findsTheSeriesInItsOwnFolder();
+    void brokenSeriesWritesNothing_data();
+    void brokenSeriesWritesNothing();
+    void needsAFolderWithoutATerminal();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_source;
+    QString m_series;
+};
+
+void TestUnpackProgram::initTestCase()
+{
+    QVERIFY(QFileInfo(kProgram).isExecutable());
+    m_source = m_dir.filePath(u"source"_s);
+    m_series = m_dir.filePath(u"series"_s);
+    QVERIFY(fixture::writeSourceTree(m_source));
+    QVERIFY(fixture::packSeries(m_source, m_series));
+}
+
+void TestUnpackProgram::restoresTheSeries()
+{
+    QTemporaryDir target;
+    const Run run = runUnpack(kProgram, {u"--to"_s, target.path(), m_series});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(fixture::treeOf(target.path()), fixture::treeOf(m_source));
+    QVERIFY2(run.out.contains(u"2 files"_s) && run.out.contains(target.path()),
+             qPrintable(run.out));
+}
+
+void TestUnpackProgram::findsTheSeriesInItsOwnFolder()
+{
+    QTemporaryDir received;
+    QVERIFY(fixture::copySeries(m_series, received.path()));
+    const QString program = received.filePath(u"unpack.exe"_s);
+    QVERIFY(QFile::copy(kProgram, program));
+    const QString target = received.filePath(u"Извлечено"_s); // not there yet
+
+    const Run run = runUnpack(program, {u"--to"_s, target});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(fixture::treeOf(target), fixture::treeOf(m_source));
+}
+
+void TestUnpackProgram::brokenSeriesWritesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing middle volume") << u"remove"_s << u"a.7z.002 is missing"_s;
+    QTest::newRow("truncated last volume") << u"truncate"_s << u"a.7z.003 is damaged"_s;
+    QTest::newRow("damaged data, found only while reading")
+        << u"corrupt"_s << u"The archive is damaged"_s;
+}
+
+void TestUnpackProgram::brokenSeriesWritesNothing()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+
+    QTemporaryDir place;
+    const QString series = place.filePath(u"series"_s);
+    const QString target = place.filePath(u"target"_s);
+    QVERIFY(fixture::copySeries(m_series, series));
+    QVERIFY(QDir().mkpath(target));
+    if (damage == u"remove"_s) {
+        QVERIFY(QFile::remove(series + u"/a.7z.002"_s));
+    } else if (damage == u"truncate"_s) {
+        QFile last(series + u"/a.7z.003"_s);
+        QVERIFY(last.resize(last.size() / 2));
+    } else {
+        // Random bytes are stored as they are: this flips one byte of data.bin.
+        QByteArray middle = fixture::readFile(series + u"/a.7z.002"_s);
+        middle[50'000] = char(middle[50'000] ^ 0xFF);
+        QVERIFY(fixture::writeFile(series + u"/a.7z.002"_s, middle));
+    }
+    const QStringList seriesBefore = fixture::entriesOf(series);
+
+    const Run run = runUnpack(kProgram, {u"--to"_s, target, series});
+    QVERIFY(run.exitCode > 0);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"Nothing was extracted"_s), qPrintable(run.err));
+    QCOMPARE(fixture::entriesOf(target), QStringList());
+    QCOMPARE(fixture::entriesOf(series), seriesBefore);
+    QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"series"_s, u"target"_s}));
+}
+
+void TestUnpackProgram::needsAFolderWithoutATerminal()
+{
+    QTemporaryDir place;
+    QVERIFY(fixture::copySeries(m_series, place.path()));
+    const QStringList before = fixture::entriesOf(place.path());
+
+    const Run run = runUnpack(kProgram, {place.path()});
+    QVERIFY(run.exitCode > 0);
+    QVERIFY2(run.err.contains(u"--to"_s), qPrintable(run.err));
+    QCOMPARE(fixture::entriesOf(place.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestUnpackProgram)
+#include "tst_unpackprogram.moc"
