@@ -1,0 +1,73 @@
+#include "app/Prompts.h"
+
+#include "settings/AppError.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+namespace Prompts {
+namespace {
+
+Hooks &installed()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+const QString kProgramName = u"Lorvane"_s;
+
+} // namespace
+
+void message(QWidget *parent, const QString &text)
+{
+    if (installed().message)
+        return installed().message(text);
+    QMessageBox box(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void error(QWidget *parent, const QString &text)
+{
+    if (installed().error)
+        return installed().error(text);
+    QMessageBox box(QMessageBox::Critical, kProgramName, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QStringList openFileNames(QWidget *parent, const QString &startDir)
+{
+    if (installed().openFileNames)
+        return installed().openFileNames(startDir);
+    return QFileDialog::getOpenFileNames(parent, QString(), startDir);
+}
+
+void openUrl(const QUrl &url)
+{
+    if (installed().openUrl)
+        return installed().openUrl(url);
+    QDesktopServices::openUrl(url);
+}
+
+void runCommand(QWidget *parent, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const AppError &failure) {
+        error(parent, failure.message());
+    }
+}
+
+ScopedHooks::ScopedHooks(Hooks hooks) : m_previous(installed())
+{
+    installed() = std::move(hooks);
+}
+
+ScopedHooks::~ScopedHooks()
+{
+    installed() = m_previous;
+}
+
+} // namespace Prompts

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// The one way the program shows its message boxes, asks for files and hands
+// targets to the system shell, so that a test can stand in for each.
+namespace Prompts {
+
+// A plain message box with one OK button.
+void message(QWidget *parent, const QString &text);
+// The standard error box: error icon, the program's name as title.
+void error(QWidget *parent, const QString &text);
+// The file-open dialog: several files, no filter; empty when cancelled.
+QStringList openFileNames(QWidget *parent, const QString &startDir);
+// The system shell's "open" for web pages, mail links and documents.
+void openUrl(const QUrl &url);
+
+// Runs a command; an AppError ends it and shows in the standard error box.
+void runCommand(QWidget *parent, const std::function<void()> &command);
+
+struct Hooks {
+    std::function<void(const QString &)> message;
+    std::function<void(const QString &)> error;
+    std::function<QStringList(const QString &)> openFileNames;
+    std::function<void(const QUrl &)> openUrl;
+};
+
+// Replaces the real boxes and dialogs while it lives (tests).
+class ScopedHooks {
+public:
+    explicit ScopedHooks(Hooks hooks);
+    ~ScopedHooks();
+    ScopedHooks(const ScopedHooks &) = delete;
+    ScopedHooks &operator=(const ScopedHooks &) = delete;
+
+private:
+    Hooks m_previous;
+};
+
+} // namespace Prompts

@@ -1,0 +1,262 @@
+#include "delivery/uSendDialog.h"
+
+#include "app/Artwork.h"
+#include "app/DropCombo.h"
+#include "app/Prompts.h"
+#include "app/umain.h"
+#include "delivery/LetterSeries.h"
+#include "series/WorkDir.h"
+#include "settings/IniStore.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScreen>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont arial(int pixels)
+{
+    QFont font(u"Arial"_s);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at, int pixels,
+              const char *color = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(arial(pixels));
+    if (color)
+        l->setStyleSheet(u"color: %1;"_s.arg(QLatin1String(color)));
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+QFrame *bevel(QWidget *parent, const QString &name, int y)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(12, y, 261, 3);
+    return line;
+}
+
+QProgressBar *bar(QWidget *parent, const QString &name, int y)
+{
+    auto *b = new QProgressBar(parent);
+    b->setObjectName(name);
+    b->setRange(0, 100);
+    b->setValue(50);
+    b->setTextVisible(false);
+    b->setGeometry(12, y, 261, 17);
+    return b;
+}
+
+} // namespace
+
+TfoSendDialog::TfoSendDialog(TfoMain *main)
+    : QDialog(main, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_main(main)
+{
+    setObjectName(u"foSendDialog"_s);
+    setWindowTitle(u"Send mail"_s);
+    setSizeGripEnabled(true);
+    QFont own(u"MS Sans Serif"_s);
+    own.setPixelSize(11);
+    setFont(own);
+    setAutoFillBackground(true);
+    QPalette look = palette();
+    look.setColor(QPalette::Window, QColor(238, 238, 238));
+    setPalette(look);
+    resize(296, 194);
+
+    Label1 = label(this, u"Label1"_s, u"SMTP server"_s, QPoint(12, 32), 12);
+    edRelay = new QLineEdit(this);
+    edRelay->setObjectName(u"edRelay"_s);
+    edRelay->setFont(arial(13));
+    edRelay->setFrame(true);
+    edRelay->setGeometry(88, 30, 181, 22);
+    Bevel2 = bevel(this, u"Bevel2"_s, 58);
+    Label2 = label(this, u"Label2"_s, u"From"_s, QPoint(12, 68), 13);
+    lbFrom = label(this, u"lbFrom"_s, QString(), QPoint(52, 68), 13, "navy");
+    Label3 = label(this, u"Label3"_s, u"To"_s, QPoint(12, 84), 13);
+    lbTo = label(this, u"lbTo"_s, QString(), QPoint(52, 84), 13, "navy");
+    lbAttachedFiles = label(this, u"lbAttachedFiles"_s, QString(), QPoint(12, 108), 11, "grey");
+
+    auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph, int x) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setIcon(Artwork::icon(glyph));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setFont(arial(13));
+        b->setGeometry(x, 136, 89, 21);
+        return b;
+    };
+    SpeedButton1 = makeButton(u"SpeedButton1"_s, u"Send"_s, Artwork::Glyph::Send, 40);
+    SpeedButton2 = makeButton(u"SpeedButton2"_s, u"Cancel"_s, Artwork::Glyph::Close, 136);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TfoSendDialog::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TfoSendDialog::SpeedButton2Click);
+
+    Bevel1 = bevel(this, u"Bevel1"_s, 174);
+    Label7 = label(this, u"Label7"_s, u"Letter"_s, QPoint(13, 180), 11, "navy");
+    Label10 = label(this, u"Label10"_s, u"Letter"_s, QPoint(181, 180), 11, "navy");
+    ProgressBar2 = bar(this, u"ProgressBar2"_s, 196);
+    Label6 = label(this, u"Label6"_s, u"Total progress"_s, QPoint(12, 216), 11, "navy");
+    Label11 = label(this, u"Label11"_s, u"Total progress"_s, QPoint(180, 216), 11, "navy");
+    ProgressBar1 = bar(this, u"ProgressBar1"_s, 232);
+
+    FormCreate();
+}
+
+void TfoSendDialog::FormCreate()
+{
+    edRelay->setText(
+        m_main->settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
+}
+
+void TfoSendDialog::Open()
+{
+    lbFrom->setText(m_main->DBComboBoxEh3->currentText());
+    lbFrom->adjustSize();
+    lbTo->setText(m_main->DBComboBoxEh1->currentText());
+    lbTo->adjustSize();
+    lbAttachedFiles->setText(m_main->lbAttachedFiles->text());
+    lbAttachedFiles->adjustSize();
+    SpeedButton1->setEnabled(true);
+    setOuterHeight(200);
+    SpeedButton2->setText(u"Cancel"_s);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+    exec();
+}
+
+void TfoSendDialog::setOuterHeight(int height)
+{
+    const int frame = frameGeometry().height() - geometry().height();
+    resize(width(), height - frame);
+}
+
+void TfoSendDialog::SpeedButton2Click()
+{
+    close();
+}
+
+void TfoSendDialog::done(int result)
+{
+    // A close asked for while the series goes out waits for the command to end.
+    if (m_sending) {
+        m_closeRequested = true;
+        return;
+    }
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfoSendDialog::FormClose()
+{
+    Prompts::runCommand(this, [this] {
+        m_main->settings().writeString(u"system"_s, u"account"_s, edRelay->text());
+    });
+}
+
+void TfoSendDialog::SpeedButton1Click()
+{
+    SpeedButton1->setEnabled(false);
+    m_sending = true;
+    Prompts::runCommand(this, [this] { sendSeries(); });
+    m_sending = false;
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
+void TfoSendDialog::sendSeries()
+{
+    if (IdSMTP1.Connected())
+        IdSMTP1.Disconnect();
+    IdSMTP1.SetHost(edRelay->text());
+    IdSMTP1.Connect(kConnectTimeoutMs);
+    if (!IdSMTP1.Connected())
+        return Prompts::message(this, u"SMTP server not aviable"_s);
+
+    const QString checked = m_main->CheckInput();
+    if (checked != u"ok"_s)
+        return Prompts::message(this, checked);
+    SeriesInput input = m_main->seriesInput();
+    input.sender = lbFrom->text();
+    input.recipients = lbTo->text().trimmed();
+    const QString headers = checkHeaderTexts(input);
+    if (headers != u"ok"_s)
+        return Prompts::message(this, headers);
+
+    m_main->ReadPartSize();
+    PrepareWorkDir(m_main->AppDir);
+    setOuterHeight(300);
+    const QString packed = m_main->PackFiles([this] {
+        raise();
+        activateWindow();
+        QCoreApplication::processEvents();
+    });
+    if (packed != u"ok"_s)
+        return Prompts::message(this, packed);
+    LetterCount = m_main->WriteLetterText();
+    const int total = LetterCount;
+    input.letterCount = total;
+    input.bodyLines = m_main->memoDisplayedLines();
+
+    const QString seriesId = newSeriesId();
+    if (const auto limit = IdSMTP1.sizeLimit(); limit && *limit > 0) {
+        const QString fits = checkSizeLimit(input, *limit, seriesId);
+        if (fits != u"ok"_s)
+            return Prompts::message(this, fits);
+    }
+
+    int i = 1;
+    while (QFileInfo::exists(m_main->VolumePath(i))) {
+        IdMsgSend = buildLetter(input, i, seriesId);
+        CurrentFileSize = QFileInfo(m_main->VolumePath(i)).size();
+        CurrentLetter = i;
+        IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
+        ++i;
+        ProgressBar1->setValue(int(double(i) / (total + 1) * 100));
+        QCoreApplication::processEvents();
+    }
+
+    IdMsgSend = buildLetter(input, total, seriesId);
+    CurrentFileSize = QFileInfo(m_main->AppDir + u"unpack.exe"_s).size();
+    CurrentLetter = total;
+    IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
+    QCoreApplication::processEvents();
+
+    ProgressBar1->setValue(100);
+    ProgressBar2->setValue(100);
+    SpeedButton2->setText(u"Close"_s);
+    Prompts::message(this, u"Job done"_s);
+}
+
+void TfoSendDialog::IdSMTP1Work(qint64 count)
+{
+    if (count % 2000 != 0)
+        return;
+    // Base64 and line breaks make a letter about 1.37 times its file.
+    const double ratio = CurrentFileSize > 0 ? count / (CurrentFileSize * 1.37) * 100 : 0;
+    ProgressBar2->setValue(int(qMin(ratio, 100.0)));
+    Label10->setText(QLocale().toString(count / 1024.0, 'f', 2) + u" KB "_s);
+    Label10->adjustSize();
+    Label11->setText(u"%1 / %2"_s.arg(CurrentLetter).arg(LetterCount));
+    Label11->adjustSize();
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Sets Lorvane up on a Debian machine and then starts it or runs the tests.
+#   scripts/setup.sh start   install what is missing, build, start the program
+#   scripts/setup.sh test    install what is missing, build, run the whole test suite
+set -eu
+
+mode=${1:-}
+case "$mode" in
+start|test) ;;
+*) echo "usage: $0 start|test" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+
+packages="build-essential cmake ninja-build qt6-base-dev libgl-dev p7zip-full libarchive-dev
+  python3 python3-aiosmtpd fonts-liberation"
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # shellcheck disable=SC2086
+    $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+if [ "$mode" = test ]; then
+    export QT_QPA_PLATFORM=offscreen
+    exec ctest --test-dir "$build" --output-on-failure
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Lorvane is a desktop program and this machine has no display to show it on."
+    exit 1
+fi
+exec "$build/bin/lorvane"
