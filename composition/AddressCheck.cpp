@@ -1,1 +1,15 @@
-// placeholder
+#include "composition/AddressCheck.h"
+
+using namespace Qt::StringLiterals;
+
+bool LooksLikeAddress(const QString &text)
+{
+    static const QString kForbidden = u"\"!#$%&()/\\"_s;
+    if (!text.contains(u'@'))
+        return false;
+    for (const QChar c : kForbidden) {
+        if (text.contains(c))
+            return false;
+    }
+    return true;
+}

@@ -1,1 +1,21 @@
-// placeholder
+#include "composition/FileSizes.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+qint64 totalFileSize(const QStringList &paths)
+{
+    qint64 total = 0;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            total += info.size();
+    }
+    return total;
+}
+
+QString formatSizeLine(const QString &hint, qint64 bytes, const QLocale &locale)
+{
+    return hint + u" - "_s + locale.toString(double(bytes) / 1048576.0, 'f', 2) + u" MB "_s;
+}

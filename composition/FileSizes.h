@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// Sum of the files' sizes in bytes; a file that cannot be opened counts as zero.
+// Sum of the files' sizes in bytes; a path that is not an existing file counts as zero.
 qint64 totalFileSize(const QStringList &paths);
 
 // hint + " - " + the size in MB (1048576 bytes) with the locale's separators

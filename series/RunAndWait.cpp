@@ -1,1 +1,61 @@
-// placeholder
+#include "series/RunAndWait.h"
+
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kMaxCommandLine = 255;
+
+QString folderOf(const QString &programPath)
+{
+    return programPath.left(programPath.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+QString quotedArgument(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'"', u"\"\"\""_s);
+    return u'"' + escaped + u'"';
+}
+
+QString buildCommandLine(const QString &program, const QString &params)
+{
+    const QString line = quotedArgument(program) + u' ' + params;
+    return line.left(kMaxCommandLine);
+}
+
+RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int /*show*/,
+                               const std::function<void()> &whileWaiting)
+{
+    RunOutcome outcome;
+    QStringList arguments = QProcess::splitCommand(buildCommandLine(program, params));
+    if (arguments.isEmpty())
+        return outcome;
+    const QString executable = arguments.takeFirst();
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(folderOf(executable));
+    process.start(executable, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        return outcome;
+    outcome.started = true;
+
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        if (whileWaiting)
+            whileWaiting();
+    }
+    outcome.output = process.readAll();
+    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
+    return outcome;
+}
+
+bool RunAndWait(const QString &program, const QString &params, int show)
+{
+    return runAndWaitCapturing(program, params, show).started;
+}

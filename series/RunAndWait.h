@@ -15,7 +15,11 @@ struct RunOutcome {
     QByteArray output; // standard output and standard error, merged
 };
 
-// The command line: '"' program '"' ' ' params, cut to its first 255 characters.
+// The text in double quotes, an embedded quote written as three, so that
+// QProcess::splitCommand gives back exactly the text as one argument.
+QString quotedArgument(const QString &text);
+
+// The command line: the quoted program, ' ', params, cut to its first 255 characters.
 QString buildCommandLine(const QString &program, const QString &params);
 
 // Starts the command line, the current directory being the program's folder,

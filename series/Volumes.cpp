@@ -1,1 +1,154 @@
-// placeholder
+#include "series/Volumes.h"
+
+#include "series/RunAndWait.h"
+#include "series/WorkDir.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDefaultPartSizeKb = 1000;
+constexpr qsizetype kMaxQuotedLines = 10;
+constexpr qsizetype kTailLines = 5;
+
+QString archivePathArgument(const QString &workDir)
+{
+    const QString path = workDir + u"a.7z"_s;
+    static const QRegularExpression needsQuotes(u"[\\s\"]"_s);
+    return path.contains(needsQuotes) ? quotedArgument(path) : path;
+}
+
+// The lines of the archiver's output that tell what went wrong: each line
+// naming an error or a warning with the lines right below it; failing
+// those, the last few lines.
+QString archiverComplaint(const QByteArray &output)
+{
+    QStringList lines = QString::fromLocal8Bit(output).split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+
+    QStringList quoted;
+    bool inComplaint = false;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.isEmpty()) {
+            inComplaint = false;
+            continue;
+        }
+        if (line.contains(u"error"_s, Qt::CaseInsensitive)
+            || line.contains(u"warning"_s, Qt::CaseInsensitive))
+            inComplaint = true;
+        if (inComplaint && !quoted.contains(line))
+            quoted.append(line);
+    }
+    if (quoted.isEmpty()) {
+        lines.removeAll(QString());
+        quoted = lines.mid(qMax<qsizetype>(0, lines.size() - kTailLines));
+    }
+    return quoted.mid(0, kMaxQuotedLines).join(u'\n');
+}
+
+QString failureMessage(const QString &archiver, const RunOutcome &outcome)
+{
+    if (!outcome.started)
+        return u"The archive was not made: the archiver at \"%1\" could not be started."_s.arg(
+            archiver);
+    const QString how = outcome.crashed
+                            ? u"ended abnormally"_s
+                            : u"ended with exit code %1"_s.arg(outcome.exitCode);
+    return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(
+        how, archiverComplaint(outcome.output));
+}
+
+bool holdsLineBreak(const QString &path)
+{
+    return path.contains(u'\n') || path.contains(u'\r');
+}
+
+} // namespace
+
+QString CorrectExt(int n)
+{
+    return QString::number(n).rightJustified(3, u'0');
+}
+
+QString VolumePath(const QString &workDir, int n)
+{
+    return workDir + u"a.7z."_s + CorrectExt(n);
+}
+
+int LetterCountOf(const QString &workDir)
+{
+    int n = 1;
+    while (QFile::exists(VolumePath(workDir, n)))
+        ++n;
+    return n;
+}
+
+int ReadPartSize(const QString &sizeText)
+{
+    static const QRegularExpression integer(u"^\\s*([+-]?\\d+)$"_s);
+    const QRegularExpressionMatch match = integer.match(sizeText);
+    if (!match.hasMatch())
+        return kDefaultPartSizeKb;
+    bool ok = false;
+    const int value = match.captured(1).toInt(&ok, 10);
+    return ok ? value : kDefaultPartSizeKb;
+}
+
+QByteArray listFileBytes(const QStringList &fullPaths)
+{
+    QByteArray bytes;
+    for (const QString &path : fullPaths)
+        bytes += QFile::encodeName(path) + "\r\n";
+    return bytes;
+}
+
+QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+                  const PackHooks &hooks)
+{
+    for (const QString &path : fullPaths) {
+        if (holdsLineBreak(path))
+            return u"The archive was not made: the file name \"%1\" holds a line break, "
+                   "which the archiver's list file cannot carry. Rename the file and add it "
+                   "again."_s.arg(path);
+    }
+
+    const QString workDir = WorkDirOf(appDir);
+    const QString archiver = appDir + u"7za"_s;
+    const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s
+                           + QString::number(partSizeKb) + u'k';
+    // A cut command line would lose the part size or the list: refuse instead.
+    const QString fullLine = quotedArgument(archiver) + u' ' + params;
+    if (buildCommandLine(archiver, params) != fullLine)
+        return u"The archive was not made: the program folder's path \"%1\" is too long "
+               "for the archiver's command line."_s.arg(appDir);
+
+    const QString listPath = appDir + u"list.bak"_s;
+    QFile list(listPath);
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
+            listPath, list.errorString());
+    const bool listWritten = list.write(listFileBytes(fullPaths)) >= 0 && list.flush();
+    list.close();
+    if (!listWritten) {
+        QFile::remove(listPath);
+        return u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath);
+    }
+
+    const RunOutcome outcome =
+        runAndWaitCapturing(archiver, params, kShowNormal, hooks.whileArchiving);
+    if (hooks.afterArchiver)
+        hooks.afterArchiver();
+    QFile::remove(listPath);
+
+    const QString unsplit = workDir + u"a.7z"_s;
+    if (QFile::exists(unsplit))
+        QFile::rename(unsplit, VolumePath(workDir, 1));
+
+    if (!outcome.started || outcome.crashed || outcome.exitCode != 0)
+        return failureMessage(archiver, outcome);
+    return u"ok"_s;
+}

@@ -10,7 +10,8 @@ QString CorrectExt(int n);
 QString VolumePath(const QString &workDir, int n);
 // The first volume number without a file: volumes + 1.
 int LetterCountOf(const QString &workDir);
-// The size combo's text as kilobytes; text that is not an integer gives 1000.
+// The size combo's text as kilobytes: blanks before it, a sign, decimal digits.
+// Any other text (also trailing blanks, or a value beyond 32 bits) gives 1000.
 int ReadPartSize(const QString &sizeText);
 
 // One line per path, CR LF, in the file system's own encoding.

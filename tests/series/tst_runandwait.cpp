@@ -1,0 +1,154 @@
+#include "series/RunAndWait.h"
+
+#include "ScriptFile.h"
+#include "TestAppDir.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestRunAndWait : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void quotedArgumentSurvivesSplitting_data();
+    void quotedArgumentSurvivesSplitting();
+    void runsInTheProgramsFolder();
+    void cutCommandLineIsWhatRuns();
+    void reportsExitCodeAndOutput();
+    void callsWhileWaitingUntilTheEnd();
+    void cannotStart_data();
+    void cannotStart();
+};
+
+void TestRunAndWait::commandLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty params: quoted path and a space")
+        << u"/opt/app/del.bat"_s << QString() << u"\"/opt/app/del.bat\" "_s;
+    QTest::newRow("params follow the space")
+        << u"/opt/app/7za"_s << u" a x"_s << u"\"/opt/app/7za\"  a x"_s;
+    const QString longParams(300, u'p');
+    QTest::newRow("cut to 255 characters")
+        << u"/p"_s << longParams << QString(u"\"/p\" "_s + longParams).left(255);
+}
+
+void TestRunAndWait::commandLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, params);
+    QFETCH(QString, expected);
+    QCOMPARE(buildCommandLine(program, params), expected);
+}
+
+void TestRunAndWait::quotedArgumentSurvivesSplitting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blanks") << u"/a b/c  d"_s;
+    QTest::newRow("quote inside") << u"/a\"b/c"_s;
+    QTest::newRow("quote at the end") << u"/ab\""_s;
+    QTest::newRow("quotes in a row") << u"/a\"\"\"b"_s;
+    QTest::newRow("shell characters") << u"/$x;`y`'z'&|"_s;
+}
+
+void TestRunAndWait::quotedArgumentSurvivesSplitting()
+{
+    QFETCH(QString, text);
+    const QStringList split = QProcess::splitCommand(QString(quotedArgument(text) + u" next"_s));
+    QCOMPARE(split, QStringList({text, u"next"_s}));
+}
+
+void TestRunAndWait::runsInTheProgramsFolder()
+{
+    TestAppDir app;
+    const QString folder = app.file(u"program folder \"x\" $y/"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeScript(folder + u"where"_s, "pwd\n"));
+    QVERIFY(QDir::currentPath() != QDir(folder).canonicalPath());
+
+    const RunOutcome outcome = runAndWaitCapturing(folder + u"where"_s, QString(), kShowHide);
+
+    QVERIFY(outcome.started);
+    QCOMPARE(QString::fromLocal8Bit(outcome.output.trimmed()), QDir(folder).canonicalPath());
+}
+
+void TestRunAndWait::cutCommandLineIsWhatRuns()
+{
+    TestAppDir app;
+    const QString program = app.file(u"args"_s);
+    QVERIFY(writeScript(program, "printf '%s|' \"$@\"\n"));
+    const QString params = u"one "_s + QString(300, u'x');
+
+    const RunOutcome outcome = runAndWaitCapturing(program, params, kShowNormal);
+
+    const QString lastArgument = buildCommandLine(program, params).section(u' ', -1);
+    QCOMPARE(QString::fromLocal8Bit(outcome.output), u"one|"_s + lastArgument + u'|');
+    QVERIFY(lastArgument.size() < 300);
+}
+
+void TestRunAndWait::reportsExitCodeAndOutput()
+{
+    TestAppDir app;
+    QVERIFY(writeScript(app.file(u"fails"_s), "echo out\necho err >&2\nexit 3\n"));
+
+    const RunOutcome outcome = runAndWaitCapturing(app.file(u"fails"_s), QString(), kShowHide);
+
+    QVERIFY(outcome.started);
+    QVERIFY(!outcome.crashed);
+    QCOMPARE(outcome.exitCode, 3);
+    QCOMPARE(outcome.output, QByteArray("out\nerr\n"));
+    QVERIFY(RunAndWait(app.file(u"fails"_s), QString(), kShowHide));
+}
+
+void TestRunAndWait::callsWhileWaitingUntilTheEnd()
+{
+    // The script ends only once the caller's step has run (or gives up after 20 s).
+    TestAppDir app;
+    QVERIFY(writeScript(app.file(u"waits"_s),
+                        "i=0\nwhile [ ! -e go ]; do\n"
+                        "  i=$((i+1)); [ $i -gt 400 ] && exit 1; sleep 0.05\ndone\n"));
+    int calls = 0;
+    const RunOutcome outcome =
+        runAndWaitCapturing(app.file(u"waits"_s), QString(), kShowNormal, [&] {
+            ++calls;
+            QFile go(app.file(u"go"_s));
+            go.open(QIODevice::WriteOnly);
+        });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY(calls > 0);
+}
+
+void TestRunAndWait::cannotStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing program") << u"missing"_s << QByteArray();
+    QTest::newRow("not executable") << u"plain.txt"_s << QByteArray("echo hi\n");
+}
+
+void TestRunAndWait::cannotStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    TestAppDir app;
+    if (!content.isEmpty()) {
+        QFile file(app.file(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    bool waited = false;
+    const RunOutcome outcome =
+        runAndWaitCapturing(app.file(name), QString(), kShowNormal, [&] { waited = true; });
+    QVERIFY(!outcome.started);
+    QVERIFY(!waited);
+    QVERIFY(!RunAndWait(app.file(name), QString(), kShowNormal));
+}
+
+QTEST_GUILESS_MAIN(TestRunAndWait)
+#include "tst_runandwait.moc"

@@ -1,0 +1,298 @@
+#include "series/Volumes.h"
+
+#include "series/WorkDir.h"
+
+#include "TestAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Random bytes do not compress, so the volume count follows from the sizes.
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// Unpacks the series with the system 7-Zip; true when it reports success.
+bool unpack(const QString &firstVolume, const QString &targetDir)
+{
+    QProcess sevenZip;
+    sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
+                   {u"x"_s, u"-y"_s, u"-o"_s + targetDir, firstVolume});
+    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit
+           && sevenZip.exitCode() == 0;
+}
+
+} // namespace
+
+class TestVolumes : public QObject {
+    Q_OBJECT
+private slots:
+    void correctExt_data();
+    void correctExt();
+    void letterCountWalksToTheFirstGap();
+    void partSize_data();
+    void partSize();
+    void listFileLines();
+
+    void packsIntoVolumesThatRestore_data();
+    void packsIntoVolumesThatRestore();
+    void singleVolumeIsNamed001();
+    void emptyListIsNoError();
+    void runsTheCallersStepBeforeTheListGoes();
+    void archiverFailureIsReported_data();
+    void archiverFailureIsReported();
+    void refusesLineBreaksInNames_data();
+    void refusesLineBreaksInNames();
+    void refusesAFolderTooLongForTheCommandLine();
+};
+
+void TestVolumes::correctExt_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << u"001"_s;
+    QTest::newRow("9") << 9 << u"009"_s;
+    QTest::newRow("10") << 10 << u"010"_s;
+    QTest::newRow("42") << 42 << u"042"_s;
+    QTest::newRow("99") << 99 << u"099"_s;
+    QTest::newRow("100") << 100 << u"100"_s;
+    QTest::newRow("1000") << 1000 << u"1000"_s;
+}
+
+void TestVolumes::correctExt()
+{
+    QFETCH(int, n);
+    QFETCH(QString, text);
+    QCOMPARE(CorrectExt(n), text);
+    QCOMPARE(VolumePath(u"/w/temp/"_s, n), u"/w/temp/a.7z."_s + text);
+}
+
+void TestVolumes::letterCountWalksToTheFirstGap()
+{
+    TestAppDir app;
+    const QString workDir = WorkDirOf(app.path());
+    QCOMPARE(LetterCountOf(workDir), 1); // no folder at all
+    QVERIFY(QDir().mkpath(workDir));
+    QCOMPARE(LetterCountOf(workDir), 1);
+    for (int n : {1, 2, 4})
+        QVERIFY(writeFile(VolumePath(workDir, n), "v"));
+    QCOMPARE(LetterCountOf(workDir), 3);
+}
+
+void TestVolumes::partSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kb");
+    QTest::newRow("typed") << u"250"_s << 250;
+    QTest::newRow("initial") << u"1000"_s << 1000;
+    QTest::newRow("empty item") << QString() << 1000;
+    QTest::newRow("letters") << u"abc"_s << 1000;
+    QTest::newRow("zero") << u"0"_s << 0;
+    QTest::newRow("negative") << u"-5"_s << -5;
+    QTest::newRow("plus sign") << u"+5"_s << 5;
+    QTest::newRow("leading blanks") << u"  300"_s << 300;
+    QTest::newRow("trailing blank") << u"300 "_s << 1000;
+    QTest::newRow("unit") << u"300k"_s << 1000;
+    QTest::newRow("decimal") << u"2.5"_s << 1000;
+    QTest::newRow("group separator") << u"1,000"_s << 1000;
+    QTest::newRow("largest") << u"2147483647"_s << 2147483647;
+    QTest::newRow("beyond 32 bits") << u"2147483648"_s << 1000;
+    QTest::newRow("sign only") << u"-"_s << 1000;
+}
+
+void TestVolumes::partSize()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kb);
+    QCOMPARE(ReadPartSize(text), kb);
+}
+
+void TestVolumes::listFileLines()
+{
+    QCOMPARE(listFileBytes({}), QByteArray());
+    QCOMPARE(listFileBytes({u"/a b/c.txt"_s, u"/x/Отчёт.doc"_s, u"/top"_s}),
+             "/a b/c.txt\r\n" + QFile::encodeName(u"/x/Отчёт.doc"_s) + "\r\n/top\r\n");
+}
+
+void TestVolumes::packsIntoVolumesThatRestore_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("plain folder") << u"app"_s;
+    QTest::newRow("blanks and quotes") << u"my \"odd\" app's $dir; x"_s;
+}
+
+void TestVolumes::packsIntoVolumesThatRestore()
+{
+    QFETCH(QString, folderName);
+    TestAppDir base;
+    const QString appDir = base.file(folderName) + u'/';
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
+    PrepareWorkDir(appDir);
+    const QString workDir = WorkDirOf(appDir);
+    const QString sources = base.file(u"files to send/"_s);
+    QVERIFY(QDir().mkpath(sources));
+    const QByteArray first = randomBytes(150000, 1);
+    const QByteArray second = randomBytes(100000, 2);
+    QVERIFY(writeFile(sources + u"first file.bin"_s, first));
+    QVERIFY(writeFile(sources + u"Второй.bin"_s, second));
+
+    const QString result = PackFiles(
+        appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+
+    QCOMPARE(result, u"ok"_s);
+    QCOMPARE(filesIn(workDir), QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
+    QVERIFY(QFileInfo(VolumePath(workDir, 1)).size() <= 100 * 1024);
+    QCOMPARE(LetterCountOf(workDir), 4);
+    QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
+
+    const QString restored = base.file(u"restored/"_s);
+    QVERIFY(unpack(VolumePath(workDir, 1), restored));
+    QCOMPARE(readFile(restored + u"first file.bin"_s), first);
+    QCOMPARE(readFile(restored + u"Второй.bin"_s), second);
+}
+
+void TestVolumes::singleVolumeIsNamed001()
+{
+    TestAppDir app(true);
+    PrepareWorkDir(app.path());
+    QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
+
+    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000), u"ok"_s);
+
+    QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"a.7z.001"_s}));
+    const QString restored = app.file(u"restored/"_s);
+    QVERIFY(unpack(VolumePath(WorkDirOf(app.path()), 1), restored));
+    QCOMPARE(readFile(restored + u"small.txt"_s), QByteArray("hello"));
+}
+
+void TestVolumes::emptyListIsNoError()
+{
+    TestAppDir app(true);
+    PrepareWorkDir(app.path());
+    QCOMPARE(PackFiles(app.path(), {}, 1000), u"ok"_s);
+    QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 2);
+    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+}
+
+void TestVolumes::runsTheCallersStepBeforeTheListGoes()
+{
+    TestAppDir app(true);
+    PrepareWorkDir(app.path());
+    QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
+    QByteArray listSeen;
+    bool volumeSeen = false;
+    PackHooks hooks;
+    hooks.afterArchiver = [&] {
+        listSeen = readFile(app.file(u"list.bak"_s));
+        volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
+    };
+
+    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks), u"ok"_s);
+
+    QCOMPARE(listSeen, QFile::encodeName(app.file(u"small.txt"_s)) + "\r\n");
+    QVERIFY(volumeSeen);
+}
+
+void TestVolumes::archiverFailureIsReported_data()
+{
+    QTest::addColumn<bool>("withArchiver");
+    QTest::addColumn<int>("partSizeKb");
+    QTest::addColumn<bool>("fileVanished");
+    QTest::addColumn<QString>("quoted");
+
+    QTest::newRow("part size 0") << true << 0 << false << u"zero size"_s;
+    QTest::newRow("negative part size") << true << -5 << false << u"volume size"_s;
+    QTest::newRow("listed file vanished") << true << 1000 << true << u"gone.txt"_s;
+    QTest::newRow("archiver missing") << false << 1000 << false << u"could not be started"_s;
+}
+
+void TestVolumes::archiverFailureIsReported()
+{
+    QFETCH(bool, withArchiver);
+    QFETCH(int, partSizeKb);
+    QFETCH(bool, fileVanished);
+    QFETCH(QString, quoted);
+    TestAppDir app(withArchiver);
+    PrepareWorkDir(app.path());
+    QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
+    QStringList files = {app.file(u"small.txt"_s)};
+    if (fileVanished)
+        files.append(app.file(u"gone.txt"_s));
+
+    const QString result = PackFiles(app.path(), files, partSizeKb);
+
+    QVERIFY2(result.startsWith(u"The archive was not made"_s), qPrintable(result));
+    QVERIFY2(result.contains(quoted), qPrintable(result));
+    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+}
+
+void TestVolumes::refusesLineBreaksInNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("LF") << u"two\nlines.txt"_s;
+    QTest::newRow("CR") << u"two\rlines.txt"_s;
+}
+
+void TestVolumes::refusesLineBreaksInNames()
+{
+    QFETCH(QString, name);
+    TestAppDir app(true);
+    PrepareWorkDir(app.path());
+    QVERIFY(writeFile(app.file(name), "x"));
+    QVERIFY(writeFile(app.file(u"ok.txt"_s), "y"));
+
+    const QString result = PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
+
+    QVERIFY(result.contains(u"line break"_s));
+    QVERIFY(result.contains(app.file(name)));
+    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+    QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 1);
+}
+
+void TestVolumes::refusesAFolderTooLongForTheCommandLine()
+{
+    TestAppDir base;
+    const QString appDir = base.file(QString(120, u'd')) + u'/';
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
+    PrepareWorkDir(appDir);
+
+    const QString result = PackFiles(appDir, {}, 1000);
+
+    QVERIFY2(result.contains(u"too long"_s), qPrintable(result));
+    QCOMPARE(LetterCountOf(WorkDirOf(appDir)), 1);
+    QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
+}
+
+QTEST_GUILESS_MAIN(TestVolumes)
+#include "tst_volumes.moc"

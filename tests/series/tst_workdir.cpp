@@ -1,0 +1,138 @@
+#include "series/WorkDir.h"
+
+#include "TestAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestWorkDir : public QObject {
+    Q_OBJECT
+private slots:
+    void ownFiles_data();
+    void ownFiles();
+    void prepareCreatesWorkDir();
+    void prepareRemovesOnlyOwnFiles_data();
+    void prepareRemovesOnlyOwnFiles();
+    void clearDoesNotCreateWorkDir();
+    void scriptQuotesEveryPath();
+};
+
+void TestWorkDir::ownFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("own");
+    QTest::newRow("archive") << u"a.7z"_s << true;
+    QTest::newRow("volume") << u"a.7z.001"_s << true;
+    QTest::newRow("volume 1000") << u"a.7z.1000"_s << true;
+    QTest::newRow("one digit") << u"a.7z.5"_s << true;
+    QTest::newRow("dot without digits") << u"a.7z."_s << false;
+    QTest::newRow("letters after digits") << u"a.7z.01x"_s << false;
+    QTest::newRow("backup") << u"a.7z.bak"_s << false;
+    QTest::newRow("other archive") << u"b.7z.001"_s << false;
+    QTest::newRow("upper case") << u"A.7Z.001"_s << false;
+    QTest::newRow("non-ASCII digit") << u"a.7z.\u0661"_s << false;
+}
+
+void TestWorkDir::ownFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, own);
+    QCOMPARE(isOwnWorkFile(name), own);
+}
+
+void TestWorkDir::prepareCreatesWorkDir()
+{
+    TestAppDir app;
+    PrepareWorkDir(app.path());
+    QVERIFY(QFileInfo(WorkDirOf(app.path())).isDir());
+    QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList());
+    QCOMPARE(filesIn(app.path()), QStringList());
+}
+
+void TestWorkDir::prepareRemovesOnlyOwnFiles_data()
+{
+    // Names that a careless script would break on; a broken one creates
+    // "canary" in the program folder, its current directory.
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("plain") << u"app"_s;
+    QTest::newRow("spaces") << u"my program  folder"_s;
+    QTest::newRow("single quotes") << u"it's 'here'"_s;
+    QTest::newRow("double quotes") << u"say \"hi\""_s;
+    QTest::newRow("dollar and backquote") << u"$(touch canary) `touch canary` $HOME"_s;
+    QTest::newRow("semicolon") << u"x; touch canary; y"_s;
+    QTest::newRow("Cyrillic") << u"Программа"_s;
+}
+
+void TestWorkDir::prepareRemovesOnlyOwnFiles()
+{
+    QFETCH(QString, folderName);
+    TestAppDir base;
+    const QString appDir = base.file(folderName) + u'/';
+    const QString workDir = WorkDirOf(appDir);
+    QVERIFY(QDir().mkpath(workDir));
+    const QStringList own = {u"a.7z"_s, u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.004"_s};
+    const QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s, u"a.7z."_s};
+    for (const QString &name : own + foreign)
+        QVERIFY(touch(workDir + name));
+    QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
+    QVERIFY(touch(appDir + u"message.txt"_s));
+
+    PrepareWorkDir(appDir);
+
+    QStringList expected = foreign;
+    expected.sort();
+    QCOMPARE(filesIn(workDir), expected);
+    QCOMPARE(filesIn(appDir), QStringList({u"message.txt"_s}));
+    QCOMPARE(filesIn(base.path()), QStringList());
+}
+
+void TestWorkDir::clearDoesNotCreateWorkDir()
+{
+    TestAppDir app;
+    ClearWorkDir(app.path());
+    QVERIFY(!QFileInfo::exists(WorkDirOf(app.path())));
+    QCOMPARE(filesIn(app.path()), QStringList());
+
+    QVERIFY(QDir().mkpath(WorkDirOf(app.path())));
+    QVERIFY(touch(WorkDirOf(app.path()) + u"a.7z.003"_s));
+    QVERIFY(touch(WorkDirOf(app.path()) + u"keep.me"_s));
+    ClearWorkDir(app.path());
+    QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"keep.me"_s}));
+    QCOMPARE(filesIn(app.path()), QStringList());
+}
+
+void TestWorkDir::scriptQuotesEveryPath()
+{
+    TestAppDir base;
+    const QString workDir = base.file(u"it's/temp/"_s);
+    QVERIFY(QDir().mkpath(workDir));
+    QVERIFY(touch(workDir + u"a.7z.001"_s));
+    const QByteArray dir = QFile::encodeName(base.path());
+
+    QCOMPARE(cleanupScript(workDir, true),
+             "#!/bin/sh\nmkdir -p -- '" + dir + "it'\\''s/temp/'\nrm -f -- '" + dir
+                 + "it'\\''s/temp/a.7z.001'\n");
+    QCOMPARE(cleanupScript(workDir, false),
+             "#!/bin/sh\nrm -f -- '" + dir + "it'\\''s/temp/a.7z.001'\n");
+}
+
+QTEST_GUILESS_MAIN(TestWorkDir)
+#include "tst_workdir.moc"
