@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What every letter of a series shares.
 struct SeriesInput {
@@ -24,6 +25,14 @@ QString letterMessageId(const QString &seriesId, int i);
 QString newSeriesId();
 // "Message refused: ..." when a header text holds a line break, else "ok".
 QString checkHeaderTexts(const SeriesInput &input);
+
+// "ok" when every letter of the series fits the relay's SIZE limit (none, or 0:
+// no limit); else one message naming the limit and the largest part size in KB
+// that fits.
+QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId);
+
+// The outbox file name of letter i: "letter-001.eml" on, sorting in series order.
+QString outboxFileName(int i, int letterCount);
 
 // Writes every letter of the series as an unsent draft into appDir + "outbox/"
 // (earlier .eml files removed first). Throws AppError when a file cannot be written.

@@ -44,3 +44,8 @@ private:
     QString m_messageId;
     QString m_inReplyTo;
 };
+
+// "Name <a@b>" gives "a@b"; a bare address is given back trimmed.
+QString mailboxAddress(const QString &mailbox);
+// "Name <a@b>" and "\"Name\" <a@b>" give "Name"; a bare address gives "".
+QString mailboxDisplayName(const QString &mailbox);

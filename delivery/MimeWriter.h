@@ -22,3 +22,6 @@ bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &op
 
 // The exact size writeMime would write, without reading the attachments' contents.
 qint64 mimeSize(const MailMessage &message, const MimeOptions &options);
+
+// Why the message's header texts cannot be written (a CR or LF in one), or "".
+QString headerTextRefusal(const MailMessage &message);

@@ -2,12 +2,23 @@
 
 #include "delivery/MailMessage.h"
 
+#include <QByteArray>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QTcpSocket;
+
+// Where the relay field points: "host" means port 25.
+struct RelayAddress {
+    QString host;
+    quint16 port = 25;
+};
+// "host", "host:port", "[IPv6]:port", or a bare IPv6 address on port 25;
+// nothing for any other text.
+std::optional<RelayAddress> parseRelay(const QString &relay);
 
 // The relay's connect time-out: it bounds only setting up the TCP connection.
 inline constexpr int kConnectTimeoutMs = 30;
@@ -34,6 +45,20 @@ public:
     std::optional<qint64> sizeLimit() const { return m_sizeLimit; }
 
 private:
+    struct Reply {
+        int code = 0;
+        QStringList lines;
+        QString text() const { return lines.join(u'\n'); }
+    };
+
+    void greet();
+    void sendLine(const QByteArray &line, const QString &step);
+    Reply readReply(const QString &step);
+    Reply command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted);
+    [[noreturn]] void throwLost(const QString &step);
+    void writeData(const MailMessage &message, const std::function<void(qint64)> &onWork);
+    void drop();
+
     QString m_relay = QStringLiteral("localhost");
     std::unique_ptr<QTcpSocket> m_socket;
     std::optional<qint64> m_sizeLimit;

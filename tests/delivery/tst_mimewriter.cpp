@@ -1,0 +1,163 @@
+#include "MailTools.h"
+
+#include "delivery/MimeWriter.h"
+
+#include <QBuffer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMimeWriter : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString makeFile(const QString &name, qint64 size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char((i * 7919) % 251);
+        const QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+
+    MailMessage letter(const QList<qint64> &sizes)
+    {
+        MailMessage message;
+        message.SetSender(u"Sender <from@example.org>"_s);
+        message.SetRecipients(u"to@example.org"_s);
+        message.SetSubject(u"Files"_s);
+        message.SetBody({u"Hello"_s, QString(), u"Bye"_s});
+        for (int i = 0; i < sizes.size(); ++i)
+            message.AddFileAttachment(makeFile(u"file%1.bin"_s.arg(i), sizes.at(i)));
+        return message;
+    }
+
+private slots:
+    void sizeAndProgress_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::newRow("no attachment") << QList<qint64>{};
+        QTest::newRow("empty file") << QList<qint64>{0};
+        QTest::newRow("one byte") << QList<qint64>{1};
+        QTest::newRow("one full line") << QList<qint64>{57};
+        QTest::newRow("line and a byte") << QList<qint64>{58};
+        QTest::newRow("read chunk edge") << QList<qint64>{57 * 1150, 57 * 1150 + 1};
+        QTest::newRow("several chunks") << QList<qint64>{300000, 17};
+    }
+
+    // mimeSize is exact; progress starts at 0, grows with every write, one
+    // write per Base64 line, and ends at the size of everything after the headers.
+    void sizeAndProgress()
+    {
+        QFETCH(QList<qint64>, sizes);
+        const MailMessage message = letter(sizes);
+        QList<qint64> counts;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY2(writeMime(out, message, MimeOptions(), &error, [&](qint64 c) { counts.append(c); }), qPrintable(error));
+
+        QCOMPARE(mimeSize(message, MimeOptions()), out.size());
+        const qint64 headerSize = out.data().indexOf("\r\n\r\n") + 4;
+        QCOMPARE(counts.first(), 0);
+        QCOMPARE(counts.last(), out.size() - headerSize);
+        for (int i = 1; i < counts.size(); ++i)
+            QVERIFY(counts.at(i) > counts.at(i - 1));
+
+        qint64 base64Lines = 0;
+        for (qint64 size : sizes)
+            base64Lines += (size + 56) / 57;
+        // 0, the text part, per file its part header and lines, the closing boundary.
+        QCOMPARE(counts.size(), 1 + 1 + sizes.size() + base64Lines + 1);
+        QList<qint64> steps;
+        for (int i = 1; i < counts.size(); ++i)
+            steps.append(counts.at(i) - counts.at(i - 1));
+        qint64 fullLines = 0;
+        for (qint64 size : sizes)
+            fullLines += size / 57;
+        QCOMPARE(steps.count(78), fullLines);
+    }
+
+    void headerLineBreakRefused_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("subject LF") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\nBcc: x@y.z"_s;
+        QTest::newRow("subject CR") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s;
+        QTest::newRow("sender") << u"a@b.c\r\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s;
+        QTest::newRow("recipient") << u"a@b.c"_s << u"d@e.f\nx@y.z"_s << u"Hi"_s;
+    }
+
+    void headerLineBreakRefused()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, recipients);
+        QFETCH(QString, subject);
+        MailMessage message;
+        message.SetSender(sender);
+        message.SetRecipients(recipients);
+        message.SetSubject(subject);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY(!writeMime(out, message, MimeOptions(), &error));
+        QVERIFY(error.contains(u"line break"_s));
+        QCOMPARE(out.size(), 0);
+    }
+
+    // Cyrillic subject, display name, file name and body come back from
+    // Python's email package as they went in; no charset is declared.
+    void pythonDecodesCyrillic()
+    {
+        const QString subject = u"Отчёт за март, итоги квартала и ещё немного текста для переноса строки"_s;
+        const QStringList body{u"Привет!"_s, u"a = b"_s, QString(400, QChar(0x0436)), u"trailing space "_s};
+        MailMessage message;
+        message.SetSender(u"Иван Петров <ivan@example.org>"_s);
+        message.SetRecipients(u"one@example.org; Двое <two@example.org>"_s);
+        message.SetSubject(subject);
+        message.SetBody(body);
+        const QString path = makeFile(u"Отчёт 2024.bin"_s, 1000);
+        message.AddFileAttachment(path);
+
+        const QString eml = m_dir.filePath(u"cyrillic.eml"_s);
+        QFile file(eml);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QString error;
+        QVERIFY2(writeMime(file, message, MimeOptions(), &error), qPrintable(error));
+        file.close();
+        for (const QByteArray &line : fileBytes(eml).split('\n'))
+            QVERIFY(line.size() <= 78);
+
+        const QJsonObject parsed = parseMails({eml}, m_dir.filePath(u"payload"_s)).at(0).toObject();
+        QCOMPARE(parsed.value(u"subject"_s).toString(), subject);
+        QCOMPARE(parsed.value(u"from"_s).toString(), u"Иван Петров <ivan@example.org>"_s);
+        QCOMPARE(parsed.value(u"to"_s).toArray(), (QJsonArray{u"one@example.org"_s, u"two@example.org"_s}));
+        QCOMPARE(parsed.value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s), body.join(u'\n'));
+        QVERIFY(parsed.value(u"body_charset"_s).isNull());
+        QCOMPARE(parsed.value(u"defects"_s).toArray().size(), 0);
+        const QJsonObject attachment = parsed.value(u"attachments"_s).toArray().at(0).toObject();
+        QCOMPARE(attachment.value(u"filename"_s).toString(), u"Отчёт 2024.bin"_s);
+        QCOMPARE(attachment.value(u"content_type"_s).toString(), u"application/octet-stream"_s);
+        QCOMPARE(fileBytes(m_dir.filePath(u"payload/1/Отчёт 2024.bin"_s)), fileBytes(path));
+    }
+
+    void missingAttachmentFails()
+    {
+        MailMessage message = letter({});
+        message.AddFileAttachment(m_dir.filePath(u"unpack.exe"_s));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY(!writeMime(out, message, MimeOptions(), &error));
+        QVERIFY2(error.contains(m_dir.filePath(u"unpack.exe"_s)), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMimeWriter)
+#include "tst_mimewriter.moc"
