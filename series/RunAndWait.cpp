@@ -40,6 +40,8 @@ RunOutcome runAndWaitCapturing(const QString &program, const QString &params, in
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(folderOf(executable));
+    // Nobody could answer a question the program asks: it reads end of file.
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(executable, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return outcome;

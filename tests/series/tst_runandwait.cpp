@@ -20,6 +20,7 @@ private slots:
     void cutCommandLineIsWhatRuns();
     void reportsExitCodeAndOutput();
     void callsWhileWaitingUntilTheEnd();
+    void questionsMeetEndOfInput();
     void cannotStart_data();
     void cannotStart();
 };
@@ -122,6 +123,14 @@ void TestRunAndWait::callsWhileWaitingUntilTheEnd()
         });
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(calls > 0);
+}
+
+void TestRunAndWait::questionsMeetEndOfInput()
+{
+    TestAppDir app;
+    QVERIFY(writeScript(app.file(u"asks"_s), "read answer\necho \"[$answer]\"\n"));
+    const RunOutcome outcome = runAndWaitCapturing(app.file(u"asks"_s), QString(), kShowNormal);
+    QCOMPARE(outcome.output, QByteArray("[]\n"));
 }
 
 void TestRunAndWait::cannotStart_data()
