@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -303,6 +304,23 @@ private slots:
         main.Deleteall1->trigger();
         QCOMPARE(main.ListView1->count(), 0);
         QLocale::setDefault(QLocale::c());
+    }
+
+    void memoLinesAsShown()
+    {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QString longLine = u"word "_s.repeated(60).trimmed();
+        main.Memo1->setPlainText(u"first\n"_s + longLine + u"\n\nlast\n"_s);
+        const QStringList rows = main.memoDisplayedLines();
+        QVERIFY2(rows.size() > 5, qPrintable(rows.join(u'|')));
+        QCOMPARE(rows.first(), u"first"_s);
+        QCOMPARE(rows.last(), u"last"_s); // the empty last row is not carried
+        QCOMPARE(rows.at(rows.size() - 2), QString());
+        QString joined = rows.mid(1, rows.size() - 3).join(QString());
+        QCOMPARE(joined.remove(u' '), QString(longLine).remove(u' '));
     }
 
     void typingOpensTheDropDownList()
