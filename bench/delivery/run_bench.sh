@@ -4,9 +4,9 @@
 # one call per volume. Loopback only.
 # Usage: run_bench.sh [BUILD_DIR] [PART_KB]
 set -euo pipefail
-build=${1:-/work/build-delivery}
+build=${1:-$(dirname "$0")/../../build}
 part_kb=${2:-10000}
-driver=$build/bin/bench_delivery_send
+driver=$build/bench/bench_delivery_send
 sink=/usr/sbin/smtp-sink
 [ -x "$driver" ] || { echo "build bench_delivery_send first" >&2; exit 1; }
 [ -x "$sink" ] || { echo "install postfix for $sink" >&2; exit 1; }
