@@ -2,6 +2,10 @@
 #include "app/umain.h"
 
 #include "app/Prompts.h"
+#include "app/uAbout.h"
+#include "composition/uIniEditFrom.h"
+#include "composition/uIniEditSubj.h"
+#include "composition/uIniEditTo.h"
 #include "delivery/uSendDialog.h"
 
 #include <QUrl>
@@ -10,6 +14,9 @@ using namespace Qt::StringLiterals;
 
 void TfoMain::sbInfoClick()
 {
+    if (!foAbout)
+        foAbout = new Tfoabout(this);
+    foAbout->Open();
 }
 
 void TfoMain::sbHelpClick()
@@ -19,14 +26,23 @@ void TfoMain::sbHelpClick()
 
 void TfoMain::sbDicFromClick()
 {
+    if (!foIniEditFrom)
+        foIniEditFrom = new TfoIniEditFrom(this);
+    foIniEditFrom->Open();
 }
 
 void TfoMain::sbDicToClick()
 {
+    if (!foIniEditTo)
+        foIniEditTo = new TfoIniEditTo(this);
+    foIniEditTo->Open();
 }
 
 void TfoMain::sbDicSubjClick()
 {
+    if (!foIniEditSubj)
+        foIniEditSubj = new TfoIniEditSubj(this);
+    foIniEditSubj->Open();
 }
 
 void TfoMain::SendbyLorvane1Click()

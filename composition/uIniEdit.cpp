@@ -1,0 +1,213 @@
+#include "composition/uIniEdit.h"
+
+#include "app/Artwork.h"
+#include "app/Prompts.h"
+#include "app/umain.h"
+#include "settings/IniStore.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWidth = 304;
+constexpr int kHeight = 508;
+constexpr int kCaptionHeight = 19;
+constexpr int kToolbarHeight = 33;
+constexpr int kColumnWidth = 300;
+constexpr int kRowHeight = 15;
+// A save clears this many numbered keys before it writes the rows.
+constexpr int kClearedKeys = 101;
+// What a missing key reads as; a stored "error" ends a dictionary as well.
+const QString kEnd = u"error"_s;
+
+} // namespace
+
+TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString &writeSection,
+                       const QString &prefix, QComboBox *field, const QString &title,
+                       QPoint startAt)
+    : TBorderlessForm(main), m_main(main), m_readSection(readSection),
+      m_writeSection(writeSection), m_prefix(prefix), m_field(field)
+{
+    // Its own window, kept above the main window and gone with it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(title);
+    QFont font(u"Arial"_s);
+    font.setPixelSize(12);
+    setFont(font);
+
+    auto *band = new QWidget(this);
+    buildCaptionBar(band, kCaptionHeight, title);
+    Panel11->setGeometry(0, 0, kWidth, kCaptionHeight);
+    Image3->setGeometry(0, 0, kWidth, kCaptionHeight);
+    sbClose->move(282, -1);
+    sbClose->setToolTip(u"Close"_s);
+
+    buildToolbar();
+    buildGrid();
+    setGeometry(startAt.x(), startAt.y(), kWidth, kHeight);
+    setFixedSize(kWidth, kHeight);
+
+    FormCreate();
+}
+
+void TfoIniEdit::buildToolbar()
+{
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(u"Panel2"_s);
+    toolbar->setGeometry(0, kCaptionHeight, kWidth, kToolbarHeight);
+    toolbar->setAutoFillBackground(true);
+
+    auto makeButton = [toolbar](const QString &name, Artwork::Glyph glyph, const QString &tip,
+                                int left) {
+        auto *button = new QToolButton(toolbar);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setIcon(Artwork::icon(glyph));
+        button->setIconSize(QSize(20, 20));
+        button->setGeometry(left, 4, 26, 26);
+        button->setToolTip(tip);
+        // Flat buttons leave the focus, and so an open cell editor, where it is.
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    SpeedButt000on3 = makeButton(u"SpeedButt000on3"_s, Artwork::Glyph::Add, u"Добавить"_s, 4);
+    SpeedButton6 = makeButton(u"SpeedButton6"_s, Artwork::Glyph::Delete, u"Удалить"_s, 32);
+    SpeedButton7 = makeButton(u"SpeedButton7"_s, Artwork::Glyph::Refresh, u"Обновить"_s, 60);
+    SpeedButton59 = makeButton(u"SpeedButton59"_s, Artwork::Glyph::Save, u"Сохранить"_s, 88);
+    connect(SpeedButt000on3, &QToolButton::clicked, this, &TfoIniEdit::SpeedButt000on3Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TfoIniEdit::SpeedButton6Click);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TfoIniEdit::SpeedButton7Click);
+    connect(SpeedButton59, &QToolButton::clicked, this, &TfoIniEdit::SpeedButton59Click);
+}
+
+void TfoIniEdit::buildGrid()
+{
+    StringGrid1 = new QTableWidget(0, 1, this);
+    StringGrid1->setObjectName(u"StringGrid1"_s);
+    const int top = kCaptionHeight + kToolbarHeight;
+    StringGrid1->setGeometry(0, top, kWidth, kHeight - top);
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->setColumnWidth(0, kColumnWidth);
+    StringGrid1->setShowGrid(true);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                 | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
+    QFont cells(u"Arial"_s);
+    cells.setPixelSize(11);
+    StringGrid1->setFont(cells);
+}
+
+void TfoIniEdit::Open()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfoIniEdit::FormCreate()
+{
+    const IniStore store = m_main->settings();
+    EntryCount = 0;
+    for (;;) {
+        const QString value =
+            store.readString(m_readSection, m_prefix + QString::number(EntryCount + 1), kEnd);
+        showRows(EntryCount);
+        if (value == kEnd)
+            return;
+        setCellText(EntryCount, value);
+        ++EntryCount;
+    }
+}
+
+void TfoIniEdit::SpeedButt000on3Click()
+{
+    finishTyping();
+    ++EntryCount;
+    showRows(EntryCount);
+}
+
+void TfoIniEdit::SpeedButton6Click()
+{
+    finishTyping();
+    EntryCount = qMax(1, EntryCount - 1);
+    showRows(EntryCount);
+}
+
+void TfoIniEdit::SpeedButton7Click()
+{
+    finishTyping();
+    FormCreate();
+}
+
+void TfoIniEdit::SpeedButton59Click()
+{
+    finishTyping();
+    // A refused write ends the save where it happened; the editor stays open.
+    Prompts::runCommand(this, [this] {
+        IniStore store = m_main->settings();
+        for (int number = 1; number <= kClearedKeys; ++number)
+            store.deleteKey(m_writeSection, m_prefix + QString::number(number));
+        for (int row = 0; row < EntryCount; ++row)
+            store.writeString(m_writeSection, m_prefix + QString::number(row + 1), cellText(row));
+        refillField();
+        close();
+    });
+}
+
+// The table shows count rows, and never fewer than one.
+void TfoIniEdit::showRows(int count)
+{
+    const int rows = qMax(1, count);
+    const int before = StringGrid1->rowCount();
+    for (int row = rows; row < before; ++row)
+        m_hiddenRowTexts.insert(row, cellText(row));
+    StringGrid1->setRowCount(rows);
+    for (int row = before; row < rows; ++row)
+        StringGrid1->setItem(row, 0, new QTableWidgetItem(m_hiddenRowTexts.value(row)));
+}
+
+QString TfoIniEdit::cellText(int row) const
+{
+    const QTableWidgetItem *item = StringGrid1->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+// A row not on show yet keeps its text until it is shown.
+void TfoIniEdit::setCellText(int row, const QString &text)
+{
+    if (row < StringGrid1->rowCount())
+        StringGrid1->item(row, 0)->setText(text);
+    else
+        m_hiddenRowTexts.insert(row, text);
+}
+
+// Text still in a cell's editor belongs to the cell before a button acts:
+// moving the current cell away and back commits it.
+void TfoIniEdit::finishTyping()
+{
+    const QModelIndex current = StringGrid1->currentIndex();
+    StringGrid1->setCurrentIndex(QModelIndex());
+    StringGrid1->setCurrentIndex(current);
+}
+
+void TfoIniEdit::refillField()
+{
+    const QString typed = m_field->currentText();
+    const QStringList items = m_main->settings().readNumberedList(m_readSection, m_prefix);
+    m_field->clear();
+    m_field->addItems(items);
+    m_field->setEditText(items.isEmpty() ? typed : items.first());
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "composition/uIniEdit.h"
+
+// The subject dictionary editor: feeds the Subj field.
+class TfoIniEditSubj : public TfoIniEdit {
+    Q_OBJECT
+public:
+    explicit TfoIniEditSubj(TfoMain *main);
+};
