@@ -135,6 +135,14 @@ QPixmap aboutPanel()
     return pixmap;
 }
 
+QFont arial(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
 QIcon icon(Glyph glyph)
 {
     const bool onCaption = glyph == Glyph::Close || glyph == Glyph::Maximize

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 
@@ -13,5 +14,8 @@ QPixmap aboutPanel();   // behind the About window's text
 
 enum class Glyph { Close, Maximize, Minimize, Info, Help, Dictionary, AddFiles, Send, Add, Delete, Refresh, Save };
 QIcon icon(Glyph glyph);
+
+// The program's face: Arial at a pixel size, as every window names it.
+QFont arial(int pixels, bool bold = false);
 
 } // namespace Artwork

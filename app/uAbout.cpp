@@ -75,10 +75,7 @@ QLabel *Tfoabout::makeLabel(const QString &name, const QString &text, QPoint at,
 {
     auto *label = new QLabel(text, Panel1);
     label->setObjectName(name);
-    QFont font(u"Arial"_s);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
+    label->setFont(Artwork::arial(pixels, bold));
     label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(color));
     label->move(at);
     label->adjustSize();

@@ -26,10 +26,7 @@ void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &
 
     lbFormCaption = new QLabel(title, Panel11);
     lbFormCaption->setObjectName(u"lbFormCaption"_s);
-    QFont font(u"Arial"_s);
-    font.setPixelSize(13);
-    font.setBold(true);
-    lbFormCaption->setFont(font);
+    lbFormCaption->setFont(Artwork::arial(13, true));
     lbFormCaption->setStyleSheet(u"color: white; background: transparent;"_s);
     lbFormCaption->move(4, 2);
     lbFormCaption->adjustSize();

@@ -34,14 +34,6 @@ constexpr int kRestoredWidth = 565;
 constexpr int kRestoredHeight = 522;
 constexpr int kCornerButton = 20;
 
-QFont arial(int pixels, bool bold = false)
-{
-    QFont font(u"Arial"_s);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &name)
 {
     auto *picture = new QLabel(parent);
@@ -67,7 +59,7 @@ TfoMain::TfoMain(const QString &appDir, QWidget *parent)
 {
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
-    setFont(arial(12));
+    setFont(Artwork::arial(12));
     workArea = [] { return QGuiApplication::primaryScreen()->availableGeometry(); };
 
     buildCaptionBand();
@@ -148,7 +140,7 @@ void TfoMain::buildCaptionBand()
         button->setIcon(Artwork::icon(glyph));
         button->setIconSize(QSize(20, 20));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setFont(arial(13, true));
+        button->setFont(Artwork::arial(13, true));
         button->setStyleSheet(bigButton);
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(geometry);
@@ -178,7 +170,7 @@ void TfoMain::buildStatusStrip()
     sbLang->setText(u"RU"_s);
     sbLang->setAutoRaise(true);
     sbLang->setFocusPolicy(Qt::NoFocus);
-    sbLang->setFont(arial(12, true));
+    sbLang->setFont(Artwork::arial(12, true));
     sbLang->setStyleSheet(u"QToolButton { color: blue; border: none; padding: 0; }"
                           "QToolButton:hover { background: #dbe8f0; }"_s);
     sbLang->setGeometry(0, 0, 20, 20);
@@ -215,7 +207,7 @@ void TfoMain::buildFieldsPanel()
     lbkb = fieldLabel(u"kb"_s, Panel1, u"lbkb"_s, QPoint(108, 74));
     lbkb->setStyleSheet(u"color: navy;"_s);
     lbAttachedFiles = fieldLabel(QString(), Panel1, u"lbAttachedFiles"_s, QPoint(148, 76));
-    lbAttachedFiles->setFont(arial(12));
+    lbAttachedFiles->setFont(Artwork::arial(12));
     lbAttachedFiles->setStyleSheet(u"color: grey;"_s);
 
     auto makeField = [&](const QString &name, QRect geometry) {
@@ -274,7 +266,7 @@ void TfoMain::buildFilesAndText()
         auto *picture = stretchedPicture(Artwork::header(), panel, pictureName);
         picture->setGeometry(0, 0, 4000, 17);
         auto *label = fieldLabel(caption, panel, labelName, QPoint(4, 1));
-        label->setFont(arial(12, true));
+        label->setFont(Artwork::arial(12, true));
         label->setStyleSheet(u"color: #1f4e79; background: transparent;"_s);
         return std::tuple{panel, picture, label};
     };

@@ -37,9 +37,7 @@ TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString 
     // Its own window, kept above the main window and gone with it.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(title);
-    QFont font(u"Arial"_s);
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(Artwork::arial(12));
 
     auto *band = new QWidget(this);
     buildCaptionBar(band, kCaptionHeight, title);
@@ -105,9 +103,7 @@ void TfoIniEdit::buildGrid()
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                  | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
-    QFont cells(u"Arial"_s);
-    cells.setPixelSize(11);
-    StringGrid1->setFont(cells);
+    StringGrid1->setFont(Artwork::arial(11));
 }
 
 void TfoIniEdit::Open()

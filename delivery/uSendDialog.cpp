@@ -21,20 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont arial(int pixels)
-{
-    QFont font(u"Arial"_s);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at, int pixels,
               const char *color = nullptr)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(arial(pixels));
+    l->setFont(Artwork::arial(pixels));
     if (color)
         l->setStyleSheet(u"color: %1;"_s.arg(QLatin1String(color)));
     l->move(at);
@@ -83,7 +76,7 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
     Label1 = label(this, u"Label1"_s, u"SMTP server"_s, QPoint(12, 32), 12);
     edRelay = new QLineEdit(this);
     edRelay->setObjectName(u"edRelay"_s);
-    edRelay->setFont(arial(13));
+    edRelay->setFont(Artwork::arial(13));
     edRelay->setFrame(true);
     edRelay->setGeometry(88, 30, 181, 22);
     Bevel2 = bevel(this, u"Bevel2"_s, 58);
@@ -100,7 +93,7 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
         b->setIcon(Artwork::icon(glyph));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
-        b->setFont(arial(13));
+        b->setFont(Artwork::arial(13));
         b->setGeometry(x, 136, 89, 21);
         return b;
     };

@@ -62,9 +62,20 @@ QString failureMessage(const QString &archiver, const RunOutcome &outcome)
         how, archiverComplaint(outcome.output));
 }
 
-bool holdsLineBreak(const QString &path)
+// Why a path cannot stand as one line of the list file, or empty when it can.
+// The archiver reads '*' and '?' in a line as a pattern, which would pack
+// other files than the one listed.
+QString listLineRefusal(const QString &path)
 {
-    return path.contains(u'\n') || path.contains(u'\r');
+    if (path.contains(u'\n') || path.contains(u'\r'))
+        return u"The archive was not made: the file name \"%1\" holds a line break, "
+               "which the archiver's list file cannot carry. Rename the file and add it "
+               "again."_s.arg(path);
+    if (path.contains(u'*') || path.contains(u'?'))
+        return u"The archive was not made: the file name \"%1\" holds '*' or '?', which "
+               "the archiver would take as a pattern and so pack other files as well. "
+               "Rename the file and add it again."_s.arg(path);
+    return {};
 }
 
 } // namespace
@@ -110,10 +121,8 @@ QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partS
                   const PackHooks &hooks)
 {
     for (const QString &path : fullPaths) {
-        if (holdsLineBreak(path))
-            return u"The archive was not made: the file name \"%1\" holds a line break, "
-                   "which the archiver's list file cannot carry. Rename the file and add it "
-                   "again."_s.arg(path);
+        if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
+            return refusal;
     }
 
     const QString workDir = WorkDirOf(appDir);

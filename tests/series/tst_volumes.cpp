@@ -70,8 +70,8 @@ private slots:
     void runsTheCallersStepBeforeTheListGoes();
     void archiverFailureIsReported_data();
     void archiverFailureIsReported();
-    void refusesLineBreaksInNames_data();
-    void refusesLineBreaksInNames();
+    void refusesNamesTheListCannotCarry_data();
+    void refusesNamesTheListCannotCarry();
     void refusesAFolderTooLongForTheCommandLine();
 };
 
@@ -256,16 +256,20 @@ void TestVolumes::archiverFailureIsReported()
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
-void TestVolumes::refusesLineBreaksInNames_data()
+void TestVolumes::refusesNamesTheListCannotCarry_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("LF") << u"two\nlines.txt"_s;
-    QTest::newRow("CR") << u"two\rlines.txt"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("LF") << u"two\nlines.txt"_s << u"line break"_s;
+    QTest::newRow("CR") << u"two\rlines.txt"_s << u"line break"_s;
+    QTest::newRow("star would pack ok.txt too") << u"o*.txt"_s << u"pattern"_s;
+    QTest::newRow("question mark") << u"ok?txt"_s << u"pattern"_s;
 }
 
-void TestVolumes::refusesLineBreaksInNames()
+void TestVolumes::refusesNamesTheListCannotCarry()
 {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(name), "x"));
@@ -273,7 +277,7 @@ void TestVolumes::refusesLineBreaksInNames()
 
     const QString result = PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
 
-    QVERIFY(result.contains(u"line break"_s));
+    QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
     QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 1);
