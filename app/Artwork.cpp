@@ -143,16 +143,25 @@ QFont arial(int pixels, bool bold)
     return font;
 }
 
+static QIcon inkedIcon(Glyph glyph, const QColor &ink)
+{
+    QIcon result;
+    result.addPixmap(glyphPixmap(glyph, ink, 1.0));
+    result.addPixmap(glyphPixmap(glyph, ink, 2.0));
+    return result;
+}
+
 QIcon icon(Glyph glyph)
 {
     const bool onCaption = glyph == Glyph::Close || glyph == Glyph::Maximize
                            || glyph == Glyph::Minimize || glyph == Glyph::Info
                            || glyph == Glyph::Help;
-    const QColor ink = onCaption ? QColor(Qt::white) : kDeep;
-    QIcon result;
-    result.addPixmap(glyphPixmap(glyph, ink, 1.0));
-    result.addPixmap(glyphPixmap(glyph, ink, 2.0));
-    return result;
+    return inkedIcon(glyph, onCaption ? QColor(Qt::white) : kDeep);
+}
+
+QIcon darkIcon(Glyph glyph)
+{
+    return inkedIcon(glyph, kDeep);
 }
 
 } // namespace Artwork

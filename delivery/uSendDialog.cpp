@@ -90,7 +90,7 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
         auto *b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
-        b->setIcon(Artwork::icon(glyph));
+        b->setIcon(Artwork::darkIcon(glyph));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         b->setFont(Artwork::arial(13));
