@@ -26,6 +26,7 @@ void message(QWidget *parent, const QString &text)
     if (installed().message)
         return installed().message(text);
     QMessageBox box(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // file names and server replies are never markup
     box.exec();
 }
 
@@ -34,6 +35,7 @@ void error(QWidget *parent, const QString &text)
     if (installed().error)
         return installed().error(text);
     QMessageBox box(QMessageBox::Critical, kProgramName, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

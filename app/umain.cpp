@@ -311,6 +311,9 @@ void TfoMain::buildFilesAndText()
     Memo1->setFont(courier);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // One empty line, ended, with the caret on it: typed text keeps its line break.
+    Memo1->setPlainText(u"\n"_s);
+    Memo1->moveCursor(QTextCursor::Start);
     text->addWidget(pnText);
     text->addWidget(Memo1, 1);
 

@@ -10,7 +10,6 @@
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
 #include "series/uPacking.h"
-#include "settings/AppError.h"
 #include "settings/IniStore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -129,12 +128,7 @@ SeriesInput TfoMain::seriesInput() const
 void TfoMain::HandOffSeries()
 {
     // The letters are written while the volumes are still in the work folder.
-    try {
-        writeOutbox(seriesInput());
-    } catch (const AppError &) {
-        ClearWorkDir(AppDir);
-        throw;
-    }
+    writeOutbox(seriesInput());
     ClearWorkDir(AppDir);
     Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"outbox/"_s));
 }

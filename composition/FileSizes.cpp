@@ -1,5 +1,6 @@
 #include "composition/FileSizes.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -8,9 +9,10 @@ qint64 totalFileSize(const QStringList &paths)
 {
     qint64 total = 0;
     for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile())
-            total += info.size();
+        // Opened for reading, as the archiver will: what it cannot read adds nothing.
+        QFile file(path);
+        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+            total += file.size();
     }
     return total;
 }

@@ -295,8 +295,6 @@ bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &op
         return false;
     }
 
-    if (onWork)
-        onWork(0);
     ContentWriter content(out, onWork, error);
     if (!content.write(textPart(message, boundary)))
         return false;

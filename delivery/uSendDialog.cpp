@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -137,7 +138,9 @@ void TfoSendDialog::Open()
 
 void TfoSendDialog::setOuterHeight(int height)
 {
-    const int frame = frameGeometry().height() - geometry().height();
+    int frame = frameGeometry().height() - geometry().height();
+    if (frame <= 0) // not shown yet: the frame is the style's caption bar
+        frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     resize(width(), height - frame);
 }
 

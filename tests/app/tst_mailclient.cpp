@@ -151,6 +151,19 @@ private slots:
         QVERIFY(!QFile::exists(dir.file(u"list.bak"_s)));
     }
 
+    void handOffWithoutUnpacker()
+    {
+        TestAppDir dir(true);
+        TfoMain main(dir.path());
+        Captured captured;
+        Prompts::ScopedHooks hooks(captured.hooks());
+        main.sbSaveClick();
+        QCOMPARE(captured.messages, QStringList());
+        QCOMPARE(captured.errors.size(), 1);
+        QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s), qPrintable(captured.errors.first()));
+        QVERIFY(captured.opened.isEmpty());
+    }
+
     void refusedRecipientTouchesNothing()
     {
         TestAppDir dir(true);
@@ -166,7 +179,7 @@ private slots:
         QCOMPARE(captured.messages, QStringList({main.ErrMsg_IncorrectEmailTO}));
         QVERIFY(QFile::exists(dir.file(u"temp/a.7z.001"_s)));
         QVERIFY(!QFile::exists(dir.file(u"message.txt"_s)));
-        QCOMPARE(main.Memo1->toPlainText(), QString());
+        QCOMPARE(main.Memo1->toPlainText(), u"\n"_s); // untouched
     }
 
     void archiverFailureEndsTheCommand_data()
@@ -190,7 +203,7 @@ private slots:
         main.sbSaveClick();
         QCOMPARE(captured.messages.size(), 1);
         QVERIFY(captured.messages.first() != u"Job done"_s);
-        QCOMPARE(main.Memo1->toPlainText(), QString());
+        QCOMPARE(main.Memo1->toPlainText(), u"\n"_s); // untouched
         QVERIFY(!QFile::exists(dir.file(u"message.txt"_s)));
         QVERIFY(!QFile::exists(dir.file(u"list.bak"_s)));
     }

@@ -79,6 +79,10 @@ private slots:
         QCOMPARE(main.lbAttachedFiles->text(), QString());
         QCOMPARE(main.geometry(), QRect(194, 115, 556, 489));
         QCOMPARE(main.DBComboBoxEh4->currentText(), u"1000"_s);
+        // The text starts as one ended empty line; typing keeps the line break.
+        QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
+        QTest::keyClicks(main.Memo1, u"Hello"_s);
+        QCOMPARE(main.Memo1->toPlainText(), u"Hello\n"_s);
         QCOMPARE(items(main.DBComboBoxEh4), QStringList({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()}));
     }
 

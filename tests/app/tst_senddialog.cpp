@@ -258,7 +258,7 @@ private slots:
             QCOMPARE(captured.messages, QStringList({main.ErrMsg_IncorrectEmailFrom}));
             QCOMPARE(server.messages().size(), 0);
             QVERIFY(!QFile::exists(fx.dir.file(u"message.txt"_s)));
-            QCOMPARE(main.Memo1->toPlainText(), QString());
+            QCOMPARE(main.Memo1->toPlainText(), u"\n"_s); // untouched
         }
     }
 };

@@ -64,7 +64,7 @@ private slots:
 
         QCOMPARE(mimeSize(message, MimeOptions()), out.size());
         const qint64 headerSize = out.data().indexOf("\r\n\r\n") + 4;
-        QCOMPARE(counts.first(), 0);
+        QVERIFY(counts.first() > 0); // reported after each write, never before the first
         QCOMPARE(counts.last(), out.size() - headerSize);
         for (int i = 1; i < counts.size(); ++i)
             QVERIFY(counts.at(i) > counts.at(i - 1));
@@ -72,8 +72,8 @@ private slots:
         qint64 base64Lines = 0;
         for (qint64 size : sizes)
             base64Lines += (size + 56) / 57;
-        // 0, the text part, per file its part header and lines, the closing boundary.
-        QCOMPARE(counts.size(), 1 + 1 + sizes.size() + base64Lines + 1);
+        // The text part, per file its part header and lines, the closing boundary.
+        QCOMPARE(counts.size(), 1 + sizes.size() + base64Lines + 1);
         QList<qint64> steps;
         for (int i = 1; i < counts.size(); ++i)
             steps.append(counts.at(i) - counts.at(i - 1));
