@@ -1,6 +1,5 @@
 #include "composition/FileSizes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -9,10 +8,10 @@ qint64 totalFileSize(const QStringList &paths)
 {
     qint64 total = 0;
     for (const QString &path : paths) {
-        // Opened for reading, as the archiver will: what it cannot read adds nothing.
-        QFile file(path);
-        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
-            total += file.size();
+        // What the archiver could not read adds nothing.
+        const QFileInfo info(path);
+        if (info.isFile() && info.isReadable())
+            total += info.size();
     }
     return total;
 }
