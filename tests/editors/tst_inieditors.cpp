@@ -11,7 +11,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -342,8 +341,6 @@ void TestIniEditors::refusedWriteStopsTheSave_data()
 void TestIniEditors::refusedWriteStopsTheSave()
 {
     QFETCH(bool, readOnlyFile);
-    if (readOnlyFile && geteuid() == 0)
-        QSKIP("Running as root: a read-only file does not stop root's writes.");
     TestAppDir dir;
     const QString iniPath = dir.file(u"lorvane.ini"_s);
     writeIni(dir, section(u"from"_s, u"adr"_s, {u"a@x"_s, u"b@x"_s}));

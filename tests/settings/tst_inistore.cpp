@@ -27,15 +27,6 @@ QByteArray longLine() {
     return QByteArray(1024 * 1024, 'x');
 }
 
-// Root writes through read-only permissions; a refusal cannot be shown then.
-bool stillWritable(const QString &file) {
-    QFile probe(file);
-    const bool opened = probe.open(QIODevice::Append);
-    if (opened && probe.size() == 0)
-        probe.remove();
-    return opened;
-}
-
 } // namespace
 
 class TestIniStore : public QObject {
@@ -299,8 +290,6 @@ void TestIniStore::refusedWriteKeepsFile() {
     QVERIFY(QFile::setPermissions(locked, lockFolder
                                               ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                               : QFileDevice::ReadOwner));
-    if (stillWritable(lockFolder ? dir.file(u"probe"_s) : store.filePath()))
-        QSKIP("Permissions do not stop this user's writes (running as root)");
 
     try {
         store.writeString(u"s"_s, u"k"_s, u"2"_s);
@@ -318,8 +307,9 @@ void TestIniStore::writeKeepsPermissions() {
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
     writeBytes(store.filePath(), "[s]\r\nk=1\r\n"_ba);
-    const QFileDevice::Permissions chosen =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    // An execute bit for others must not become one for the owner.
+    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(store.filePath(), chosen));
 
     store.writeString(u"s"_s, u"k"_s, u"2"_s);
