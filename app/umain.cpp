@@ -289,6 +289,7 @@ void TfoMain::buildFilesAndText()
     ListView1->setObjectName(u"ListView1"_s);
     ListView1->setViewMode(QListView::ListMode);
     ListView1->setFrameShape(QFrame::NoFrame);
+    ListView1->setFont(Artwork::arial(12));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
