@@ -79,6 +79,8 @@ private slots:
         QCOMPARE(main.lbAttachedFiles->text(), QString());
         QCOMPARE(main.geometry(), QRect(194, 115, 556, 489));
         QCOMPARE(main.DBComboBoxEh4->currentText(), u"1000"_s);
+        QWidget *focus = main.focusWidget();
+        QVERIFY(focus == main.DBComboBoxEh1 || focus == main.DBComboBoxEh1->lineEdit());
         // The text starts as one ended empty line; typing keeps the line break.
         QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
         QTest::keyClicks(main.Memo1, u"Hello"_s);
