@@ -80,14 +80,13 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
 
 QString checkHeaderTexts(const SeriesInput &input)
 {
-    const auto hasBreak = [](const QString &text) { return text.contains(u'\r') || text.contains(u'\n'); };
-    if (hasBreak(input.sender))
-        return u"Message refused: the sender holds a line break."_s;
-    if (hasBreak(input.recipients))
-        return u"Message refused: the recipient holds a line break."_s;
-    if (hasBreak(input.subject))
-        return u"Message refused: the subject holds a line break."_s;
-    return u"ok"_s;
+    // Read as the letters will read them.
+    MailMessage letter;
+    letter.SetSender(input.sender);
+    letter.SetRecipients(input.recipients);
+    letter.SetSubject(input.subject);
+    const QString refusal = headerTextRefusal(letter);
+    return refusal.isEmpty() ? u"ok"_s : u"Message refused: %1."_s.arg(refusal);
 }
 
 QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId)

@@ -23,7 +23,8 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
 QString letterMessageId(const QString &seriesId, int i);
 // A fresh random id for one series.
 QString newSeriesId();
-// "Message refused: ..." when a header text holds a line break, else "ok".
+// "Message refused: ..." naming the first sender, recipient or subject that
+// cannot be sent (see headerTextRefusal), else "ok".
 QString checkHeaderTexts(const SeriesInput &input);
 
 // "ok" when every letter of the series fits the relay's SIZE limit (none, or 0:

@@ -45,3 +45,12 @@ QString mailboxDisplayName(const QString &mailbox)
         name = name.mid(1, name.size() - 2);
     return name;
 }
+
+bool isPlainAddress(const QString &address)
+{
+    // Local part: atext words joined by single dots; domain: dotted labels or a literal.
+    static const QRegularExpression plain(
+        u"\\A[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+        "@([A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*|\\[[0-9]{1,3}(\\.[0-9]{1,3}){3}\\]|\\[IPv6:[0-9A-Fa-f:.]+\\])\\z"_s);
+    return plain.match(address).hasMatch();
+}

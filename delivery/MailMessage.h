@@ -49,3 +49,7 @@ private:
 QString mailboxAddress(const QString &mailbox);
 // "Name <a@b>" and "\"Name\" <a@b>" give "Name"; a bare address gives "".
 QString mailboxDisplayName(const QString &mailbox);
+// True for a plain RFC 5321 mailbox, the only kind that may go into MAIL FROM,
+// RCPT TO and the headers: an ASCII dot-string local part, '@', and a domain
+// name or an address literal ("[127.0.0.1]", "[IPv6:::1]").
+bool isPlainAddress(const QString &address);

@@ -31,6 +31,24 @@ bool hasLineBreak(const QString &text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// Why a sender or recipient text cannot go into the envelope and the headers, or "".
+QString mailboxRefusal(const QString &mailbox, const QString &role)
+{
+    if (hasLineBreak(mailbox))
+        return u"the %1 holds a line break"_s.arg(role);
+    if (hasControlCharacter(mailboxDisplayName(mailbox)))
+        return u"the %1's name holds a control character"_s.arg(role);
+    const QString address = mailboxAddress(mailbox);
+    if (!isPlainAddress(address))
+        return u"the %1 address \"%2\" is not a plain e-mail address"_s.arg(role, address);
+    return {};
+}
+
 // RFC 2047 B words (at most 75 characters each), separated by folding white space.
 QByteArray encodedWords(const QByteArray &ansi, const QByteArray &separator)
 {
@@ -211,13 +229,17 @@ public:
     ContentWriter(QIODevice &out, const std::function<void(qint64)> &onWork, QString *error)
         : m_out(out), m_onWork(onWork), m_error(error) {}
 
+    // A write that would pass a multiple of kProgressStep stops there and
+    // reports first, so that no such count is skipped.
     bool write(const char *data, qint64 size)
     {
-        if (m_out.write(data, size) != size)
-            return fail(u"Cannot write the message: "_s + m_out.errorString());
-        m_written += size;
-        if (m_onWork)
-            m_onWork(m_written);
+        while (size > 0) {
+            const qint64 piece = std::min(size, kProgressStep - m_written % kProgressStep);
+            if (!writeReported(data, piece))
+                return false;
+            data += piece;
+            size -= piece;
+        }
         return true;
     }
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
@@ -248,6 +270,16 @@ public:
     }
 
 private:
+    bool writeReported(const char *data, qint64 size)
+    {
+        if (m_out.write(data, size) != size)
+            return fail(u"Cannot write the message: "_s + m_out.errorString());
+        m_written += size;
+        if (m_onWork)
+            m_onWork(m_written);
+        return true;
+    }
+
     bool fail(const QString &text)
     {
         if (m_error)
@@ -265,16 +297,18 @@ private:
 
 QString headerTextRefusal(const MailMessage &message)
 {
-    if (hasLineBreak(message.sender()))
-        return u"The sender holds a line break"_s;
+    const QString senderRefusal = mailboxRefusal(message.sender(), u"sender"_s);
+    if (!senderRefusal.isEmpty())
+        return senderRefusal;
     for (const QString &recipient : message.recipients()) {
-        if (hasLineBreak(recipient))
-            return u"A recipient holds a line break"_s;
+        const QString refusal = mailboxRefusal(recipient, u"recipient"_s);
+        if (!refusal.isEmpty())
+            return refusal;
     }
     if (hasLineBreak(message.subject()))
-        return u"The subject holds a line break"_s;
+        return u"the subject holds a line break"_s;
     if (hasLineBreak(message.messageId()) || hasLineBreak(message.inReplyTo()))
-        return u"A message id holds a line break"_s;
+        return u"a message id holds a line break"_s;
     return {};
 }
 
@@ -284,7 +318,7 @@ bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &op
     const QString refusal = headerTextRefusal(message);
     if (!refusal.isEmpty()) {
         if (error)
-            *error = refusal;
+            *error = u"Message refused: "_s + refusal;
         return false;
     }
     const QByteArray boundary = boundaryOf(options);

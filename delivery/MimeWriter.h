@@ -13,9 +13,13 @@ struct MimeOptions {
     bool draft = false;       // adds "X-Unsent: 1" for a mail client's outbox
 };
 
+// The send dialog shows progress only at multiples of this many bytes.
+inline constexpr qint64 kProgressStep = 2000;
+
 // Writes the whole message (headers, text part, Base64 attachments in lines of
 // 76) to out, streaming the attachments. onWork gets the bytes of content
-// (everything after the header block) written so far, after each write.
+// (everything after the header block) written so far, after each write and at
+// every multiple of kProgressStep, each of which it gets exactly once.
 // Returns false with error set when a file cannot be read or out fails.
 bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
                QString *error, const std::function<void(qint64)> &onWork = {});
@@ -23,5 +27,6 @@ bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &op
 // The exact size writeMime would write, without reading the attachments' contents.
 qint64 mimeSize(const MailMessage &message, const MimeOptions &options);
 
-// Why the message's header texts cannot be written (a CR or LF in one), or "".
+// Why the message's header texts cannot be written, or "": a CR or LF in one, a
+// sender or recipient that is no plain address, or a control character in a name.
 QString headerTextRefusal(const MailMessage &message);

@@ -16,12 +16,28 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kSocketChunk = 256 * 1024;
+// RFC 5321 allows 512 octets a reply line; anything far beyond is no SMTP server.
+constexpr qint64 kMaxReplyLineBytes = 4096;
+constexpr qsizetype kMaxReplyLines = 512;
+
+enum class WriteOutcome { Written, Stalled, Lost };
+
+// Waits until the socket has handed everything to the system. Stalled: no
+// byte could be written for stallMs.
+WriteOutcome drain(QTcpSocket &socket, int stallMs)
+{
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(stallMs))
+            return socket.error() == QAbstractSocket::SocketTimeoutError ? WriteOutcome::Stalled : WriteOutcome::Lost;
+    }
+    return WriteOutcome::Written;
+}
 
 // The DATA stream: dot-stuffs the CR LF lines and hands the socket big chunks,
 // so the writer may write line by line without a system call per line.
 class DotStuffingSink : public QIODevice {
 public:
-    explicit DotStuffingSink(QTcpSocket &socket) : m_socket(socket)
+    DotStuffingSink(QTcpSocket &socket, int stallMs) : m_socket(socket), m_stallMs(stallMs)
     {
         m_buffer.reserve(kSocketChunk + 1024);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -33,6 +49,8 @@ public:
         m_buffer += m_atLineStart ? ".\r\n" : "\r\n.\r\n";
         return flushToSocket();
     }
+
+    WriteOutcome outcome() const { return m_outcome; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -57,23 +75,17 @@ protected:
 private:
     bool flushToSocket()
     {
-        if (m_socket.write(m_buffer) != m_buffer.size())
-            return fail();
+        m_outcome = m_socket.write(m_buffer) == m_buffer.size() ? drain(m_socket, m_stallMs) : WriteOutcome::Lost;
         m_buffer.clear();
-        while (m_socket.bytesToWrite() > 0) {
-            if (!m_socket.waitForBytesWritten(-1))
-                return fail();
-        }
-        return true;
-    }
-
-    bool fail()
-    {
+        if (m_outcome == WriteOutcome::Written)
+            return true;
         setErrorString(m_socket.errorString());
         return false;
     }
 
     QTcpSocket &m_socket;
+    const int m_stallMs;
+    WriteOutcome m_outcome = WriteOutcome::Written;
     QByteArray m_buffer;
     bool m_atLineStart = true;
 };
@@ -95,12 +107,6 @@ bool isIpv6(const QString &text)
     return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
-QString localHostName()
-{
-    const QString name = QHostInfo::localHostName();
-    return name.isEmpty() ? u"localhost"_s : name;
-}
-
 std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
 {
     for (const QString &line : ehloLines.mid(1)) {
@@ -113,8 +119,21 @@ std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
 
 } // namespace
 
-std::optional<RelayAddress> parseRelay(const QString &relay)
+QString ehloName(const QString &hostName, const QHostAddress &local)
 {
+    static const QRegularExpression dottedDomain(u"\\A[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\z"_s);
+    if (dottedDomain.match(hostName).hasMatch())
+        return hostName;
+    QHostAddress address = local;
+    address.setScopeId(QString()); // a zone index has no place in a literal
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        return u"[IPv6:%1]"_s.arg(address.toString());
+    return u"[%1]"_s.arg(address.toString());
+}
+
+std::optional<RelayAddress> parseRelay(const QString &text)
+{
+    const QString relay = text.trimmed();
     static const QRegularExpression bracketed(u"^\\[([^\\]]+)\\](?::([^:]*))?$"_s);
     if (relay.startsWith(u'[')) {
         const QRegularExpressionMatch match = bracketed.match(relay);
@@ -142,7 +161,7 @@ std::optional<RelayAddress> parseRelay(const QString &relay)
     return RelayAddress{host, *port};
 }
 
-SmtpClient::SmtpClient() = default;
+SmtpClient::SmtpClient(int writeStallMs) : m_writeStallMs(writeStallMs) {}
 
 // Dropped without QUIT, as when the program ends.
 SmtpClient::~SmtpClient() = default;
@@ -214,7 +233,7 @@ void SmtpClient::greet()
     if (greeting.code != 220)
         throw AppError(u"SMTP server refused the connection: "_s + greeting.text());
 
-    const QByteArray me = localHostName().toLatin1();
+    const QByteArray me = ehloName(QHostInfo::localHostName(), m_socket->localAddress()).toLatin1();
     const Reply ehlo = command("EHLO " + me, u"EHLO"_s, {250, 500, 501, 502, 504, 550});
     if (ehlo.code == 250) {
         m_sizeLimit = sizeLimitOf(ehlo.lines);
@@ -253,10 +272,12 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
 
 void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork)
 {
-    DotStuffingSink sink(*m_socket);
+    DotStuffingSink sink(*m_socket, m_writeStallMs);
     QString error;
     if (writeMime(sink, message, MimeOptions(), &error, onWork) && sink.finish())
         return;
+    if (sink.outcome() == WriteOutcome::Stalled)
+        throwStalled();
     // Without the closing dot the server drops the unfinished letter.
     const bool lost = m_socket->state() != QAbstractSocket::ConnectedState;
     const QString socketError = m_socket->errorString();
@@ -269,10 +290,28 @@ void SmtpClient::writeData(const MailMessage &message, const std::function<void(
 void SmtpClient::sendLine(const QByteArray &line, const QString &step)
 {
     m_socket->write(line + "\r\n");
-    while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(-1))
+    switch (drain(*m_socket, m_writeStallMs)) {
+    case WriteOutcome::Written:
+        return;
+    case WriteOutcome::Stalled:
+        throwStalled();
+    case WriteOutcome::Lost:
+        throwLost(step);
+    }
+}
+
+QString SmtpClient::readReplyLine(const QString &step)
+{
+    while (!m_socket->canReadLine()) {
+        if (m_socket->bytesAvailable() > kMaxReplyLineBytes)
+            throwOverlong(step);
+        if (!m_socket->waitForReadyRead(-1))
             throwLost(step);
     }
+    const QByteArray line = m_socket->readLine();
+    if (line.size() > kMaxReplyLineBytes)
+        throwOverlong(step);
+    return QString::fromLatin1(line).trimmed();
 }
 
 SmtpClient::Reply SmtpClient::readReply(const QString &step)
@@ -280,11 +319,9 @@ SmtpClient::Reply SmtpClient::readReply(const QString &step)
     static const QRegularExpression replyLine(u"^([0-9]{3})([ -]|$)"_s);
     Reply reply;
     for (;;) {
-        while (!m_socket->canReadLine()) {
-            if (!m_socket->waitForReadyRead(-1))
-                throwLost(step);
-        }
-        const QString line = QString::fromLatin1(m_socket->readLine()).trimmed();
+        const QString line = readReplyLine(step);
+        if (reply.lines.size() == kMaxReplyLines)
+            throwOverlong(step);
         const QRegularExpressionMatch match = replyLine.match(line);
         if (!match.hasMatch()) {
             drop();
@@ -312,6 +349,19 @@ void SmtpClient::throwLost(const QString &step)
     const QString reason = m_socket->errorString();
     drop();
     throw AppError(u"Connection to the SMTP server lost (%1): %2"_s.arg(step, reason));
+}
+
+void SmtpClient::throwStalled()
+{
+    drop();
+    throw AppError(u"The SMTP server took no data for %1 seconds; the connection was dropped"_s
+                       .arg(m_writeStallMs / 1000.0));
+}
+
+void SmtpClient::throwOverlong(const QString &step)
+{
+    drop();
+    throw AppError(u"The SMTP server sent an over-long reply (%1)"_s.arg(step));
 }
 
 void SmtpClient::drop()

@@ -220,22 +220,61 @@ private slots:
         QVERIFY(outboxFileName(total - 1, total) < outboxFileName(total, total));
     }
 
-    void headerTextsWithLineBreak_data()
+    void headerTexts_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipients");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("result");
+        const QString plainRefusal = u"Message refused: the %1 address \"%2\" is not a plain e-mail address."_s;
         QTest::newRow("plain") << u"a@b.c"_s << u"d@e.f"_s << u"Hi"_s << u"ok"_s;
-        QTest::newRow("sender") << u"a@b.c\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s
-                                << u"Message refused: the sender holds a line break."_s;
-        QTest::newRow("recipient") << u"a@b.c"_s << u"d@e.f\r\n"_s << u"Hi"_s
-                                   << u"Message refused: the recipient holds a line break."_s;
-        QTest::newRow("subject") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s
-                                 << u"Message refused: the subject holds a line break."_s;
+        QTest::newRow("names and addresses") << u"Name <a@b.c>"_s << u"\"Doe John\" <j@d.e>; Кто <k@l.m>"_s
+                                             << u"Hi"_s << u"ok"_s;
+        QTest::newRow("address literals") << u"a@[127.0.0.1]"_s << u"b@[IPv6:::1]; c@mail-1.example.org"_s
+                                          << u"Hi"_s << u"ok"_s;
+        QTest::newRow("every atext character") << u"!#$%&'*+-/=?^_`{|}~.Az09@b.c"_s << u"<d@e.f>"_s << u"Hi"_s
+                                               << u"ok"_s;
+        QTest::newRow("sender with parameters") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"d@e.f"_s << u"Hi"_s
+                                                << plainRefusal.arg(u"sender"_s, u"x@y.z> SIZE=1 BODY=8BITMIME"_s);
+        QTest::newRow("name split at the comma") << u"a@b.c"_s << u"Doe, John <j@d.e>"_s << u"Hi"_s
+                                                 << plainRefusal.arg(u"recipient"_s, u"Doe"_s);
+        QTest::newRow("second recipient bad") << u"a@b.c"_s << u"d@e.f; g h@i.j"_s << u"Hi"_s
+                                              << plainRefusal.arg(u"recipient"_s, u"g h@i.j"_s);
+        QTest::newRow("NUL") << u"a\u0000@b.c"_s << u"d@e.f"_s << u"Hi"_s
+                             << plainRefusal.arg(u"sender"_s, u"a\u0000@b.c"_s);
+        QTest::newRow("TAB around") << u"a@b.c"_s << u"\td@e.f\t"_s << u"Hi"_s << u"ok"_s;
+        QTest::newRow("TAB inside") << u"a\tb@c.d"_s << u"d@e.f"_s << u"Hi"_s
+                                    << plainRefusal.arg(u"sender"_s, u"a\tb@c.d"_s);
+        QTest::newRow("0x01") << u"a@b.c"_s << u"d\u0001e@f.g"_s << u"Hi"_s
+                              << plainRefusal.arg(u"recipient"_s, u"d\u0001e@f.g"_s);
+        QTest::newRow("DEL") << u"a@b\u007f.c"_s << u"d@e.f"_s << u"Hi"_s
+                             << plainRefusal.arg(u"sender"_s, u"a@b\u007f.c"_s);
+        QTest::newRow("non-ASCII") << u"a@b.c"_s << u"иван@пример.рф"_s << u"Hi"_s
+                                   << plainRefusal.arg(u"recipient"_s, u"иван@пример.рф"_s);
+        QTest::newRow("two @") << u"a@b@c.d"_s << u"d@e.f"_s << u"Hi"_s
+                               << plainRefusal.arg(u"sender"_s, u"a@b@c.d"_s);
+        QTest::newRow("quoted local part") << u"\"a b\"@c.d"_s << u"d@e.f"_s << u"Hi"_s
+                                           << plainRefusal.arg(u"sender"_s, u"\"a b\"@c.d"_s);
+        QTest::newRow("double dot") << u"a..b@c.d"_s << u"d@e.f"_s << u"Hi"_s
+                                    << plainRefusal.arg(u"sender"_s, u"a..b@c.d"_s);
+        QTest::newRow("no domain") << u"a@"_s << u"d@e.f"_s << u"Hi"_s << plainRefusal.arg(u"sender"_s, u"a@"_s);
+        QTest::newRow("domain with blank") << u"a@b c"_s << u"d@e.f"_s << u"Hi"_s
+                                           << plainRefusal.arg(u"sender"_s, u"a@b c"_s);
+        QTest::newRow("bad literal") << u"a@[1.2.3]"_s << u"d@e.f"_s << u"Hi"_s
+                                     << plainRefusal.arg(u"sender"_s, u"a@[1.2.3]"_s);
+        QTest::newRow("empty brackets") << u"Name <>"_s << u"d@e.f"_s << u"Hi"_s
+                                        << plainRefusal.arg(u"sender"_s, QString());
+        QTest::newRow("control character in the name") << u"Me\u0001 <a@b.c>"_s << u"d@e.f"_s << u"Hi"_s
+                                                       << u"Message refused: the sender's name holds a control character."_s;
+        QTest::newRow("sender line break") << u"a@b.c\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s
+                                           << u"Message refused: the sender holds a line break."_s;
+        QTest::newRow("recipient line break") << u"a@b.c"_s << u"d@e.f\r\nBcc: x@y.z"_s << u"Hi"_s
+                                              << u"Message refused: the recipient holds a line break."_s;
+        QTest::newRow("subject line break") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s
+                                            << u"Message refused: the subject holds a line break."_s;
     }
 
-    void headerTextsWithLineBreak()
+    void headerTexts()
     {
         QFETCH(QString, sender);
         QFETCH(QString, recipients);

@@ -41,21 +41,27 @@ private slots:
     void sizeAndProgress_data()
     {
         QTest::addColumn<QList<qint64>>("sizes");
-        QTest::newRow("no attachment") << QList<qint64>{};
-        QTest::newRow("empty file") << QList<qint64>{0};
-        QTest::newRow("one byte") << QList<qint64>{1};
-        QTest::newRow("one full line") << QList<qint64>{57};
-        QTest::newRow("line and a byte") << QList<qint64>{58};
-        QTest::newRow("read chunk edge") << QList<qint64>{57 * 1150, 57 * 1150 + 1};
-        QTest::newRow("several chunks") << QList<qint64>{300000, 17};
+        QTest::addColumn<int>("bodyLines");
+        QTest::newRow("no attachment") << QList<qint64>{} << 3;
+        QTest::newRow("empty file") << QList<qint64>{0} << 3;
+        QTest::newRow("one byte") << QList<qint64>{1} << 3;
+        QTest::newRow("one full line") << QList<qint64>{57} << 3;
+        QTest::newRow("line and a byte") << QList<qint64>{58} << 3;
+        QTest::newRow("read chunk edge") << QList<qint64>{57 * 1150, 57 * 1150 + 1} << 3;
+        QTest::newRow("several chunks") << QList<qint64>{300000, 17} << 3;
+        QTest::newRow("text part past several steps") << QList<qint64>{5000} << 300;
     }
 
-    // mimeSize is exact; progress starts at 0, grows with every write, one
-    // write per Base64 line, and ends at the size of everything after the headers.
+    // mimeSize is exact. Progress comes after each write, never before the
+    // first; it names every multiple of kProgressStep, grows with every report,
+    // ends at the size of everything after the headers, and falls on a line
+    // end wherever it is not a multiple of kProgressStep.
     void sizeAndProgress()
     {
         QFETCH(QList<qint64>, sizes);
-        const MailMessage message = letter(sizes);
+        QFETCH(int, bodyLines);
+        MailMessage message = letter(sizes);
+        message.SetBody(QStringList(bodyLines, u"A line of the letter text, long enough to add up."_s));
         QList<qint64> counts;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
@@ -64,41 +70,52 @@ private slots:
 
         QCOMPARE(mimeSize(message, MimeOptions()), out.size());
         const qint64 headerSize = out.data().indexOf("\r\n\r\n") + 4;
-        QVERIFY(counts.first() > 0); // reported after each write, never before the first
-        QCOMPARE(counts.last(), out.size() - headerSize);
+        const QByteArray content = out.data().mid(headerSize);
+        QVERIFY(counts.first() > 0);
+        QCOMPARE(counts.last(), content.size());
         for (int i = 1; i < counts.size(); ++i)
             QVERIFY(counts.at(i) > counts.at(i - 1));
+        for (qint64 step = kProgressStep; step <= content.size(); step += kProgressStep)
+            QVERIFY2(counts.contains(step), qPrintable(QString::number(step)));
 
-        qint64 base64Lines = 0;
+        qint64 lineEnds = 0;
+        for (qint64 count : std::as_const(counts)) {
+            const bool lineEnd = content.at(count - 1) == '\n';
+            QVERIFY(lineEnd || count % kProgressStep == 0);
+            lineEnds += lineEnd;
+        }
+        // The text part, per file its part header and each Base64 line, the
+        // closing boundary; a step may end a line inside the text part too.
+        qint64 writes = 2 + sizes.size();
         for (qint64 size : sizes)
-            base64Lines += (size + 56) / 57;
-        // The text part, per file its part header and lines, the closing boundary.
-        QCOMPARE(counts.size(), 1 + sizes.size() + base64Lines + 1);
-        QList<qint64> steps;
-        for (int i = 1; i < counts.size(); ++i)
-            steps.append(counts.at(i) - counts.at(i - 1));
-        qint64 fullLines = 0;
-        for (qint64 size : sizes)
-            fullLines += size / 57;
-        QCOMPARE(steps.count(78), fullLines);
+            writes += (size + 56) / 57;
+        QVERIFY(lineEnds >= writes);
+        QVERIFY(lineEnds <= writes + content.size() / kProgressStep);
     }
 
-    void headerLineBreakRefused_data()
+    void headerTextsRefused_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipients");
         QTest::addColumn<QString>("subject");
-        QTest::newRow("subject LF") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\nBcc: x@y.z"_s;
-        QTest::newRow("subject CR") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s;
-        QTest::newRow("sender") << u"a@b.c\r\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s;
-        QTest::newRow("recipient") << u"a@b.c"_s << u"d@e.f\nx@y.z"_s << u"Hi"_s;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("subject LF") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\nBcc: x@y.z"_s << u"line break"_s;
+        QTest::newRow("subject CR") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s << u"line break"_s;
+        QTest::newRow("sender") << u"a@b.c\r\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s << u"line break"_s;
+        QTest::newRow("recipient") << u"a@b.c"_s << u"d@e.f\nx@y.z"_s << u"Hi"_s << u"line break"_s;
+        QTest::newRow("sender with parameters") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"d@e.f"_s << u"Hi"_s
+                                                << u"not a plain e-mail address"_s;
+        QTest::newRow("recipient with NUL") << u"a@b.c"_s << u"d\u0000@e.f"_s << u"Hi"_s
+                                            << u"not a plain e-mail address"_s;
+        QTest::newRow("name with TAB") << u"Me\tYou <a@b.c>"_s << u"d@e.f"_s << u"Hi"_s << u"control character"_s;
     }
 
-    void headerLineBreakRefused()
+    void headerTextsRefused()
     {
         QFETCH(QString, sender);
         QFETCH(QString, recipients);
         QFETCH(QString, subject);
+        QFETCH(QString, reason);
         MailMessage message;
         message.SetSender(sender);
         message.SetRecipients(recipients);
@@ -107,7 +124,7 @@ private slots:
         out.open(QIODevice::WriteOnly);
         QString error;
         QVERIFY(!writeMime(out, message, MimeOptions(), &error));
-        QVERIFY(error.contains(u"line break"_s));
+        QVERIFY2(error.startsWith(u"Message refused: "_s) && error.contains(reason), qPrintable(error));
         QCOMPARE(out.size(), 0);
     }
 

@@ -4,6 +4,7 @@
 #include "delivery/SmtpClient.h"
 #include "settings/AppError.h"
 
+#include <QHostInfo>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -94,6 +95,10 @@ private slots:
         QTest::newRow("open bracket") << u"[::1"_s << false << QString() << 0;
         QTest::newRow("name in brackets") << u"[host]:25"_s << false << QString() << 0;
         QTest::newRow("blank inside") << u"mail host"_s << false << QString() << 0;
+        QTest::newRow("blank before") << u" localhost"_s << true << u"localhost"_s << 25;
+        QTest::newRow("blanks around host:port") << u"  mail.example.org:2525\t"_s << true << u"mail.example.org"_s << 2525;
+        QTest::newRow("blanks around [IPv6]:port") << u" [::1]:2525 "_s << true << u"::1"_s << 2525;
+        QTest::newRow("blanks only") << u"   "_s << false << QString() << 0;
     }
 
     void relayParsing()
@@ -108,6 +113,120 @@ private slots:
             QCOMPARE(parsed->host, host);
             QCOMPARE(int(parsed->port), port);
         }
+    }
+
+    void ehloNames_data()
+    {
+        QTest::addColumn<QString>("hostName");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dotted domain") << u"pc1.example.org"_s << u"127.0.0.1"_s << u"pc1.example.org"_s;
+        QTest::newRow("bare name, IPv4") << u"pc1"_s << u"192.0.2.7"_s << u"[192.0.2.7]"_s;
+        QTest::newRow("bare name, IPv6") << u"pc1"_s << u"::1"_s << u"[IPv6:::1]"_s;
+        QTest::newRow("no name") << QString() << u"127.0.0.1"_s << u"[127.0.0.1]"_s;
+        QTest::newRow("not a domain") << u"my pc.local"_s << u"127.0.0.1"_s << u"[127.0.0.1]"_s;
+        QTest::newRow("zone index dropped") << u"pc1"_s << u"fe80::1%lo"_s << u"[IPv6:fe80::1]"_s;
+    }
+
+    void ehloNames()
+    {
+        QFETCH(QString, hostName);
+        QFETCH(QString, local);
+        QFETCH(QString, name);
+        QCOMPARE(ehloName(hostName, QHostAddress(local)), name);
+    }
+
+    // The server hears the name that this machine's host name and the
+    // loopback address give.
+    void greetsWithEhloName()
+    {
+        TestSmtpServer server;
+        SmtpClient client;
+        client.SetHost(server.relay());
+        client.Connect(kConnectTimeoutMs);
+        client.Send(smallLetter(u"Greeting"_s));
+        QTemporaryDir payload;
+        const QJsonObject envelope = parseMails(server.messages(), payload.path()).at(0).toObject()
+                                         .value(u"envelope"_s).toObject();
+        QCOMPARE(envelope.value(u"host_name"_s).toString(),
+                 ehloName(QHostInfo::localHostName(), QHostAddress(QHostAddress::LocalHost)));
+    }
+
+    void longReplies_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("longest line taken") << 1 << 4090 << true;
+        QTest::newRow("most lines taken") << 512 << 10 << true;
+        QTest::newRow("line too long") << 1 << 5000 << false;
+        QTest::newRow("too many lines") << 513 << 10 << false;
+    }
+
+    void longReplies()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, length);
+        QFETCH(bool, accepted);
+        TestSmtpServer server({u"--long-ehlo"_s, QString::number(lines), QString::number(length)});
+        SmtpClient client;
+        client.SetHost(server.relay());
+        const QString error = errorOf([&] { client.Connect(kConnectTimeoutMs); });
+        QCOMPARE(error, accepted ? QString() : u"The SMTP server sent an over-long reply (EHLO)"_s);
+        QCOMPARE(client.Connected(), accepted);
+    }
+
+    // A server that stops taking the letter ends the send once no byte could
+    // be written for the stall limit, here made short.
+    void stalledServerGivesUp()
+    {
+        TestSmtpServer server({u"--stall-data"_s});
+        QTemporaryDir dir;
+        QFile big(dir.filePath(u"big.bin"_s));
+        // Beyond what the system buffers on loopback.
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(64 * 1024 * 1024));
+        big.close();
+        MailMessage message = smallLetter(u"Stalled"_s);
+        message.AddFileAttachment(big.fileName());
+        SmtpClient client(200);
+        client.SetHost(server.relay());
+        client.Connect(kConnectTimeoutMs);
+        QCOMPARE(errorOf([&] { client.Send(message); }),
+                 u"The SMTP server took no data for 0.2 seconds; the connection was dropped"_s);
+        QVERIFY(!client.Connected());
+    }
+
+    void refusedAddressNeverSent_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipients");
+        QTest::newRow("parameters after the sender") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"to@example.org"_s;
+        QTest::newRow("control character") << u"from@example.org"_s << u"to@example.org, a\u0001b@c.d"_s;
+        QTest::newRow("non-ASCII") << u"from@example.org"_s << u"ё@example.org"_s;
+        QTest::newRow("name split at the comma") << u"from@example.org"_s << u"Doe, John <j@d.e>"_s;
+    }
+
+    // Refused before RSET: the next letter is the server's first transaction.
+    void refusedAddressNeverSent()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, recipients);
+        TestSmtpServer server;
+        SmtpClient client;
+        client.SetHost(server.relay());
+        client.Connect(kConnectTimeoutMs);
+        MailMessage bad = smallLetter(u"Bad"_s);
+        bad.SetSender(sender);
+        bad.SetRecipients(recipients);
+        const QString error = errorOf([&] { client.Send(bad); });
+        QVERIFY2(error.startsWith(u"Message refused: the "_s) && error.contains(u"is not a plain e-mail address"_s),
+                 qPrintable(error));
+        QVERIFY(client.Connected());
+        client.Send(smallLetter(u"Good"_s));
+        QTemporaryDir payload;
+        const QJsonArray letters = parseMails(server.messages(), payload.path());
+        QCOMPARE(letters.size(), 1);
+        QCOMPARE(letters.at(0).toObject().value(u"envelope"_s).toObject().value(u"transaction"_s).toInt(), 1);
     }
 
     void garbageRelayGivesConnectError()

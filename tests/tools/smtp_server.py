@@ -1,7 +1,8 @@
 """A loopback SMTP server for the delivery tests (aiosmtpd).
 
 Prints the chosen port on its first line, saves every message it accepts as
-NNN.eml (raw data) and NNN.json (envelope and greeting) in the output folder,
+NNN.eml (raw data) and NNN.json (envelope, greeting and the number of MAIL
+commands seen so far) in the output folder,
 and ends when its standard input closes.
 """
 import argparse
@@ -37,6 +38,7 @@ class Recorder:
                 "mail_options": envelope.mail_options,
                 "greeting": session.extended_smtp and "EHLO" or "HELO",
                 "host_name": session.host_name,
+                "transaction": self.transactions,
             }, f)
         return "250 Message accepted"
 
@@ -50,7 +52,21 @@ class TestSMTP(SMTP):
         if self.args.refuse_ehlo:
             await self.push("502 5.5.1 EHLO not implemented")
             return
+        if self.args.long_ehlo:
+            lines, length = self.args.long_ehlo
+            for _ in range(lines - 1):
+                await self.push("250-" + "x" * length)
+            await self.push("250 " + "x" * length)
+            return
         await super().smtp_EHLO(hostname)
+
+    async def smtp_DATA(self, arg):
+        if self.args.stall_data:
+            # Invites the data, then never reads again.
+            self.transport.pause_reading()
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await asyncio.Event().wait()
+        await super().smtp_DATA(arg)
 
     async def smtp_MAIL(self, arg):
         self.event_handler.transactions += 1
@@ -68,6 +84,9 @@ def main():
     parser.add_argument("--drop-at", type=int, default=0, help="close the connection at MAIL FROM of transaction N")
     parser.add_argument("--size", type=int, default=0, help="announce SIZE N in the EHLO reply")
     parser.add_argument("--refuse-ehlo", action="store_true", help="answer EHLO with 502, so HELO is used")
+    parser.add_argument("--long-ehlo", type=int, nargs=2, metavar=("LINES", "LENGTH"),
+                        help="answer EHLO with LINES lines of LENGTH characters after the code")
+    parser.add_argument("--stall-data", action="store_true", help="stop reading once DATA is answered")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
