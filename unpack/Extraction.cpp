@@ -3,15 +3,19 @@
 #include "unpack/MoveIntoPlace.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <climits>
 #include <clocale>
 #include <langinfo.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -19,9 +23,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr size_t kReadBlockSize = 1 << 20;
-constexpr int kDiskOptions = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
-                             | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+// Without ARCHIVE_EXTRACT_PERM libarchive applies the stored modes through the
+// umask and drops setuid, setgid and sticky bits.
+constexpr int kDiskOptions = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                             | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                              | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+constexpr int kMostLinksFollowed = 40; // as many as Linux follows in one path
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
@@ -109,12 +116,6 @@ bool extractHere(const VolumeSeries &series, const ExtractHooks &hooks, ExtractR
             return false;
         }
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
-        const char *symlink = archive_entry_symlink(entry);
-        if (symlink && !linkStaysInside(name, QString::fromUtf8(symlink))) {
-            report.refused << u"%1 (a link to %2, outside the folder)"_s.arg(
-                name, QString::fromUtf8(symlink));
-            continue;
-        }
         const int written = archive_write_header(disk.get(), entry);
         if (written == ARCHIVE_FATAL) {
             report.error = u"Cannot write %1: %2"_s.arg(name, errorOf(disk.get()));
@@ -139,14 +140,98 @@ bool extractHere(const VolumeSeries &series, const ExtractHooks &hooks, ExtractR
     return true;
 }
 
+// The text a link holds; null when path is no link.
+QString linkText(const QString &path)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = readlink(QFile::encodeName(path).constData(), text.data(), text.size());
+    return length < 0 ? QString() : QFile::decodeName(text.first(length));
+}
+
+// A stored folder mode such as 0555 would keep us from moving its entries out
+// and from removing the staging folder.
+void makeFoldersWritable(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (lstat(path.constData(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        chmod(path.constData(), (info.st_mode & 07777) | S_IRWXU);
+    const QFileInfoList inside = QDir(folder).entryInfoList(
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &subfolder : inside)
+        makeFoldersWritable(subfolder.filePath());
+}
+
+// Links are judged only once every entry is on disk: a link extracted later
+// can change where an earlier one leads. All are judged before any is removed.
+bool removeEscapingLinks(const QString &root, ExtractReport &report)
+{
+    QStringList escaping;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = QDir(root).relativeFilePath(it.filePath());
+        if (it.fileInfo().isSymLink() && !linkStaysInside(root, name))
+            escaping << name;
+    }
+    for (const QString &name : escaping) {
+        const QString path = root + u'/' + name;
+        report.refused << u"%1 (a link to %2, outside the folder)"_s.arg(name, linkText(path));
+        if (!QFile::remove(path)) {
+            report.error = u"Cannot remove the link %1"_s.arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Extracts into staging and leaves there only what may be moved into place.
+bool stage(const VolumeSeries &series, const QString &staging, const ExtractHooks &hooks,
+           ExtractReport &report)
+{
+    bool extracted = false;
+    {
+        const CurrentFolder inStaging(staging);
+        if (!inStaging.entered()) {
+            report.error = u"Cannot enter %1"_s.arg(staging);
+            return false;
+        }
+        extracted = extractHere(series, hooks, report);
+    }
+    makeFoldersWritable(staging);
+    return extracted && removeEscapingLinks(staging, report);
+}
+
 } // namespace
 
-bool linkStaysInside(const QString &entryPath, const QString &linkTarget)
+bool linkStaysInside(const QString &root, const QString &linkPath)
 {
-    if (QDir::isAbsolutePath(linkTarget))
-        return false;
-    const QString resolved = QDir::cleanPath(QFileInfo(entryPath).path() + u'/' + linkTarget);
-    return resolved != u".."_s && !resolved.startsWith(u"../"_s);
+    QStringList folder = linkPath.split(u'/', Qt::SkipEmptyParts);
+    if (folder.isEmpty())
+        return true;
+    QStringList ahead{folder.takeLast()};
+    int followed = 0;
+    while (!ahead.isEmpty()) {
+        const QString part = ahead.takeFirst();
+        if (part.isEmpty() || part == u"."_s)
+            continue;
+        if (part == u".."_s) {
+            if (folder.isEmpty())
+                return false;
+            folder.removeLast();
+            continue;
+        }
+        const QString text = linkText(root + u'/' + (folder + QStringList{part}).join(u'/'));
+        if (text.isNull()) {
+            folder << part; // a file, a folder or nothing yet: taken by its name
+            continue;
+        }
+        if (++followed > kMostLinksFollowed || QDir::isAbsolutePath(text))
+            return false;
+        ahead = text.split(u'/') + ahead;
+    }
+    return true;
 }
 
 ExtractReport extractSeries(const VolumeSeries &series, const QString &target,
@@ -160,17 +245,12 @@ ExtractReport extractSeries(const VolumeSeries &series, const QString &target,
             target, staging.errorString());
         return report;
     }
-    {
-        const CurrentFolder inStaging(staging.path());
-        if (!inStaging.entered()) {
-            report.error = u"Cannot enter %1\nNothing was extracted."_s.arg(staging.path());
-            return report;
-        }
-        if (!extractHere(series, hooks, report)) {
-            report.error += u"\nNothing was extracted."_s;
-            return report;
-        }
-    }
-    moveIntoPlace(staging.path(), target, hooks.confirmOverwrite, report);
+    staging.setAutoRemove(false); // removed below, and named when that fails
+    if (stage(series, staging.path(), hooks, report))
+        moveIntoPlace(staging.path(), target, hooks.confirmOverwrite, report);
+    else
+        report.error += u"\nNothing was extracted."_s;
+    if (!QDir(staging.path()).removeRecursively())
+        report.leftover = staging.path();
     return report;
 }

@@ -19,16 +19,23 @@ struct ExtractReport {
     qint64 bytes = 0;    // their size
     QStringList refused; // entries that would land outside the target, with the reason
     QStringList skipped; // names already in the target that were left as they were
-    bool isComplete() const { return error.isEmpty() && refused.isEmpty() && skipped.isEmpty(); }
+    QStringList failed;  // entries that could not be moved into place, with the reason
+    QString leftover;    // the staging folder when it could not be removed
+    bool isComplete() const
+    {
+        return error.isEmpty() && refused.isEmpty() && skipped.isEmpty() && failed.isEmpty()
+               && leftover.isEmpty();
+    }
 };
 
 // Reads the volumes as one stream and extracts every entry into target.
 // Entries go to a hidden folder inside target first and are moved into place
 // only once the whole archive has been read without error, so a damaged
-// archive leaves target as it was.
+// archive leaves target as it was. The hidden folder is removed at the end.
 ExtractReport extractSeries(const VolumeSeries &series, const QString &target,
                             const ExtractHooks &hooks = {});
 
-// Whether a link stored at entryPath and pointing at linkTarget stays inside
-// the folder the entry is extracted into.
-bool linkStaysInside(const QString &entryPath, const QString &linkTarget);
+// Whether the link at linkPath (relative to root) leads to a place inside
+// root, following the links already there as the system would; what does
+// not exist yet is judged by its name.
+bool linkStaysInside(const QString &root, const QString &linkPath);

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,23 +36,32 @@ void count(const QFileInfo &moved, ExtractReport &report)
     }
 }
 
+QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Moves from to a name that nothing holds, without ever replacing what is
+// there, even if it appeared a moment ago. Returns 0 or the errno.
 // rename() keeps the entry's times and permissions and costs nothing: the
 // staging folder lies on the same file system as the target.
-bool moveEntry(const QFileInfo &from, const QString &to, const QString &name,
-               ExtractReport &report)
+int moveToNewName(const QByteArray &from, const QByteArray &to)
 {
-    if (std::rename(QFile::encodeName(from.filePath()).constData(),
-                    QFile::encodeName(to).constData())
-        != 0) {
-        report.error = u"Cannot move %1 into place: %2"_s.arg(
-            name, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    count(QFileInfo(to), report);
-    return true;
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without RENAME_NOREPLACE: link() refuses a name in use, and
+    // rename() puts a folder over nothing but an empty folder.
+    struct stat source;
+    if (lstat(from.constData(), &source) != 0)
+        return errno;
+    if (S_ISDIR(source.st_mode))
+        return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+        return errno;
+    unlink(from.constData()); // a copy left in staging goes with the staging folder
+    return 0;
 }
 
-bool mergeFolder(const QString &from, const QString &to, const QString &prefix,
+void mergeFolder(const QString &from, const QString &to, const QString &prefix,
                  const std::function<bool(const QString &)> &confirmOverwrite,
                  ExtractReport &report)
 {
@@ -57,16 +69,20 @@ bool mergeFolder(const QString &from, const QString &to, const QString &prefix,
     for (const QFileInfo &source : entries) {
         const QString name = prefix + source.fileName();
         const QString destination = to + u'/' + source.fileName();
+        const QByteArray sourcePath = QFile::encodeName(source.filePath());
+        const QByteArray destinationPath = QFile::encodeName(destination);
+        const int error = moveToNewName(sourcePath, destinationPath);
+        if (error == 0) {
+            count(QFileInfo(destination), report);
+            continue;
+        }
         const QFileInfo existing(destination);
         if (!existing.exists() && !existing.isSymLink()) {
-            if (!moveEntry(source, destination, name, report))
-                return false;
+            report.failed << u"%1 (%2)"_s.arg(name, reasonOf(error));
             continue;
         }
         if (isRealFolder(source) && isRealFolder(existing)) {
-            if (!mergeFolder(source.filePath(), destination, name + u'/', confirmOverwrite,
-                             report))
-                return false;
+            mergeFolder(source.filePath(), destination, name + u'/', confirmOverwrite, report);
             continue;
         }
         // A folder never replaces a file nor a file a folder: that would throw away a tree.
@@ -75,14 +91,13 @@ bool mergeFolder(const QString &from, const QString &to, const QString &prefix,
             report.skipped << name;
             continue;
         }
-        if (!QFile::remove(destination)) {
-            report.error = u"Cannot replace %1"_s.arg(name);
-            return false;
+        // rename() swaps the new entry in at once: the old one stays until it succeeds.
+        if (std::rename(sourcePath.constData(), destinationPath.constData()) != 0) {
+            report.failed << u"%1 (%2)"_s.arg(name, reasonOf(errno));
+            continue;
         }
-        if (!moveEntry(source, destination, name, report))
-            return false;
+        count(QFileInfo(destination), report);
     }
-    return true;
 }
 
 } // namespace

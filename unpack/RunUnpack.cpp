@@ -12,6 +12,14 @@ QString listed(const QString &heading, const QStringList &names)
     return names.isEmpty() ? QString() : u"\n"_s + heading + u"\n  "_s + names.join(u"\n  "_s);
 }
 
+QString leftoverText(const ExtractReport &report)
+{
+    return report.leftover.isEmpty()
+               ? QString()
+               : u"\nCould not remove the unpacking folder, delete it by hand:\n  %1"_s.arg(
+                     QDir::toNativeSeparators(report.leftover));
+}
+
 } // namespace
 
 int runUnpack(const QString &place, const QString &target, UnpackUi &ui)
@@ -35,7 +43,7 @@ int runUnpack(const QString &place, const QString &target, UnpackUi &ui)
     hooks.confirmOverwrite = [&ui](const QString &name) { return ui.confirmOverwrite(name); };
     const ExtractReport report = extractSeries(check.series, QDir(folder).absolutePath(), hooks);
     if (!report.error.isEmpty()) {
-        ui.showError(report.error);
+        ui.showError(report.error + leftoverText(report));
         return 1;
     }
     ui.showSummary(report, QDir(folder).absolutePath());
@@ -48,5 +56,6 @@ QString summaryText(const ExtractReport &report, const QString &target)
     return u"%1 (%2) extracted into %3"_s.arg(files, QLocale::c().formattedDataSize(report.bytes),
                                              QDir::toNativeSeparators(target))
            + listed(u"Refused, they would land outside the folder:"_s, report.refused)
-           + listed(u"Already there and kept as they were:"_s, report.skipped);
+           + listed(u"Already there and kept as they were:"_s, report.skipped)
+           + listed(u"Could not be put in place:"_s, report.failed) + leftoverText(report);
 }

@@ -10,6 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kStartHeaderSize = 32;
+// A forged start header can call for billions of volumes; no real series
+// comes near this many.
+constexpr qint64 kMostVolumes = 99'999;
 constexpr std::array<unsigned char, 6> kSignature = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 
 quint32 crc32(const char *data, qsizetype size)
@@ -43,20 +46,36 @@ QString seriesBase(const QString &place)
     return path.endsWith(u".001"_s) ? path.chopped(3) : QString();
 }
 
-QString missingMessage(const QStringList &missing)
-{
-    constexpr qsizetype kNamed = 5; // a series still arriving can lack hundreds
-    if (missing.size() == 1)
-        return missing.first() + u" is missing"_s;
-    QString names = missing.first(qMin(kNamed, missing.size())).join(u", "_s);
-    if (missing.size() > kNamed)
-        names += u" and %1 more"_s.arg(missing.size() - kNamed);
-    return names + u" are missing"_s;
-}
+// The first few missing volumes by name, the rest as a number: a series
+// still arriving can lack hundreds.
+class MissingVolumes {
+public:
+    void add(const QString &name)
+    {
+        if (m_named.size() < kNamed)
+            m_named << name;
+        ++m_count;
+    }
+    bool isEmpty() const { return m_count == 0; }
+    QString message() const
+    {
+        if (m_count == 1)
+            return m_named.first() + u" is missing"_s;
+        QString names = m_named.join(u", "_s);
+        if (m_count > kNamed)
+            names += u" and %1 more"_s.arg(m_count - kNamed);
+        return names + u" are missing"_s;
+    }
+
+private:
+    static constexpr qsizetype kNamed = 5;
+    QStringList m_named;
+    qint64 m_count = 0;
+};
 
 } // namespace
 
-QString volumeSuffix(int number) { return u"%1"_s.arg(number, 3, 10, QChar(u'0')); }
+QString volumeSuffix(qint64 number) { return u"%1"_s.arg(number, 3, 10, QChar(u'0')); }
 
 qint64 archiveSizeFromStartHeader(const QByteArray &startHeader)
 {
@@ -105,19 +124,24 @@ SeriesCheck checkSeries(const QString &place)
         return check;
     }
     const qint64 count = (archiveSize + volumeSize - 1) / volumeSize;
+    if (count > kMostVolumes) {
+        check.error = u"%1 is damaged: its start header calls for %2 volumes"_s.arg(
+            nameOf(firstPath), QString::number(count));
+        return check;
+    }
 
-    QStringList missing;
-    for (int n = 1; n <= count; ++n) {
+    MissingVolumes missing;
+    for (qint64 n = 1; n <= count; ++n) {
         const QString path = base + volumeSuffix(n);
         check.series.volumes << path;
         if (!QFileInfo::exists(path))
-            missing << nameOf(path);
+            missing.add(nameOf(path));
     }
     if (!missing.isEmpty()) {
-        check.error = missingMessage(missing);
+        check.error = missing.message();
         return check;
     }
-    for (int n = 1; n <= count; ++n) {
+    for (qint64 n = 1; n <= count; ++n) {
         const qint64 expected = n < count ? volumeSize : archiveSize - (count - 1) * volumeSize;
         const QFileInfo volume(check.series.volumes.at(n - 1));
         if (volume.size() != expected) {

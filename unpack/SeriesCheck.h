@@ -16,7 +16,7 @@ struct SeriesCheck {
 };
 
 // "001".."999", then "1000" and on: the numbering 7-Zip gives its volumes.
-QString volumeSuffix(int number);
+QString volumeSuffix(qint64 number);
 
 // The whole archive's size as its start header gives it (32 bytes of start
 // header + next header offset + next header size), or -1 when the bytes are

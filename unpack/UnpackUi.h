@@ -22,5 +22,6 @@ public:
 // archive is in place.
 int runUnpack(const QString &place, const QString &target, UnpackUi &ui);
 
-// "3 files (1.20 MiB) extracted into /folder", then what was refused or kept.
+// "3 files (1.20 MiB) extracted into /folder", then what was refused, kept
+// or could not be put in place.
 QString summaryText(const ExtractReport &report, const QString &target);

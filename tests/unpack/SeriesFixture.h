@@ -74,6 +74,28 @@ inline bool packSeries(const QString &sourceDir, const QString &seriesDir)
            && sevenZip.exitCode() == 0;
 }
 
+// A 7z start header with an intact checksum: the archive it announces is
+// 32 + nextHeaderOffset + 16 bytes long, whatever follows it.
+inline QByteArray startHeader(quint64 nextHeaderOffset)
+{
+    QByteArray header("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    QByteArray checked;
+    for (const quint64 field : {nextHeaderOffset, quint64(16)})
+        for (int byte = 0; byte < 8; ++byte)
+            checked += char(field >> (8 * byte));
+    checked += QByteArray(4, '\0'); // the next header's checksum: never reached
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : checked) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int byte = 0; byte < 4; ++byte)
+        header += char(crc >> (8 * byte));
+    return header + checked;
+}
+
 // A copy of a series folder to damage.
 inline bool copySeries(const QString &from, const QString &to)
 {

@@ -1,4 +1,5 @@
 #include "unpack/Extraction.h"
+#include "unpack/UnpackUi.h"
 
 #include "SeriesFixture.h"
 
@@ -7,6 +8,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +51,20 @@ bool writeSeries(const QString &path, const QList<StoredEntry> &entries)
     return written;
 }
 
+// Permission bits including setuid, setgid and sticky; -1 when path is missing.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+int currentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return int(mask);
+}
+
 } // namespace
 
 class TestExtraction : public QObject {
@@ -57,6 +74,9 @@ private slots:
     void restoresByteForByte();
     void existingFile_data();
     void existingFile();
+    void keepsGoingPastAFailedMove();
+    void storedModes_data();
+    void storedModes();
     void refusesEntriesLeavingTheFolder();
     void linkStaysInside_data();
     void linkStaysInside();
@@ -132,6 +152,72 @@ void TestExtraction::existingFile()
              fixture::readFile(m_source + u'/' + fixture::kCyrillicFile));
 }
 
+// The user agrees to replace data.bin while it turns into a folder: moving
+// onto it fails, the folder is kept and the rest still arrives.
+void TestExtraction::keepsGoingPastAFailedMove()
+{
+    QTemporaryDir target;
+    QVERIFY(fixture::writeFile(target.filePath(u"data.bin"_s), "old"));
+    ExtractHooks hooks;
+    hooks.confirmOverwrite = [&](const QString &name) {
+        return QFile::remove(target.filePath(name))
+               && fixture::writeFile(target.filePath(name + u"/kept"_s), "kept");
+    };
+
+    const ExtractReport report = extractSeries(m_check.series, target.path(), hooks);
+    QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+    QCOMPARE(report.failed.size(), 1);
+    QVERIFY2(report.failed.first().startsWith(u"data.bin ("_s), qPrintable(report.failed.first()));
+    QVERIFY(!report.isComplete());
+    QCOMPARE(report.files, 1);
+    QCOMPARE(fixture::readFile(target.filePath(u"data.bin/kept"_s)), QByteArray("kept"));
+    QCOMPARE(fixture::readFile(target.filePath(fixture::kCyrillicFile)),
+             fixture::readFile(m_source + u'/' + fixture::kCyrillicFile));
+    QCOMPARE(fixture::entriesOf(target.path()), fixture::entriesOf(m_source)); // no staging left
+    const QString summary = summaryText(report, target.path());
+    QVERIFY2(summary.startsWith(u"1 file "_s)
+                 && summary.contains(u"Could not be put in place:\n  data.bin ("_s),
+             qPrintable(summary));
+}
+
+void TestExtraction::storedModes_data()
+{
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("setuid file") << false << 04777;
+    QTest::newRow("setgid and sticky file") << false << 03775;
+    QTest::newRow("read-only folder with a file") << true << 0555;
+}
+
+// Stored modes pass through the umask, lose the special bits and leave
+// folders open to their owner, so that their entries can be moved out.
+// 7-Zip stores a folder before its files, unlike libarchive's writer.
+void TestExtraction::storedModes()
+{
+    QFETCH(bool, isFolder);
+    QFETCH(int, stored);
+
+    QTemporaryDir place;
+    const QString entry = place.filePath(u"source/entry"_s);
+    QVERIFY(fixture::writeFile(isFolder ? entry + u"/inside"_s : entry, "data"));
+    QCOMPARE(chmod(QFile::encodeName(entry).constData(), mode_t(stored)), 0);
+    const bool packed = fixture::packSeries(place.filePath(u"source"_s), place.path());
+    QCOMPARE(chmod(QFile::encodeName(entry).constData(), 0755), 0); // lets the clean-up in
+    QVERIFY(packed);
+    const SeriesCheck check = checkSeries(place.path());
+    QVERIFY2(check.isWhole(), qPrintable(check.error));
+
+    const QString target = place.filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(target));
+    const ExtractReport report = extractSeries(check.series, target);
+    QVERIFY2(report.isComplete(), qPrintable(report.error + report.failed.join(u'\n')));
+    const int expected = (stored & 0777 & ~currentUmask()) | (isFolder ? 0700 : 0);
+    QCOMPARE(modeOf(target + u"/entry"_s), expected);
+    QCOMPARE(fixture::entriesOf(target), QStringList{u"entry"_s});
+    QCOMPARE(fixture::readFile(isFolder ? target + u"/entry/inside"_s : target + u"/entry"_s),
+             QByteArray("data"));
+}
+
 void TestExtraction::refusesEntriesLeavingTheFolder()
 {
     QTemporaryDir place;
@@ -145,45 +231,71 @@ void TestExtraction::refusesEntriesLeavingTheFolder()
                          {u"to-etc"_s, {}, u"/etc"_s},
                          {u"up"_s, {}, u"../.."_s},
                          {u"ok/file"_s, "in", {}},
-                         {u"ok/link"_s, {}, u"file"_s}}));
+                         {u"ok/link"_s, {}, u"file"_s},
+                         // Each text tidies to "." but leads through sub/up to place.
+                         {u"sub/up"_s, {}, u".."_s},
+                         {u"esc"_s, {}, u"sub/up/../.."_s},
+                         {u"dir"_s, {}, u"sub/up/../.."_s},
+                         {u"dir/file"_s, "out", {}}}));
     const SeriesCheck check = checkSeries(place.path());
     QVERIFY2(check.isWhole(), qPrintable(check.error));
 
     const ExtractReport report = extractSeries(check.series, target);
     QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
     const QString refused = report.refused.join(u'\n');
-    QCOMPARE(report.refused.size(), 5);
+    QCOMPARE(report.refused.size(), 8);
     for (const QString &name : {u"../escape"_s, u"ok/../../escape2"_s, absolute, u"to-etc"_s,
-                                u"up"_s})
+                                u"up"_s, u"esc"_s, u"dir (a link"_s, u"dir/file"_s})
         QVERIFY2(refused.contains(name), qPrintable(refused));
     QVERIFY(!report.isComplete());
 
     QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"a.7z.001"_s, u"target"_s}));
     QCOMPARE(fixture::entriesOf(place.filePath(u"target"_s)), QStringList{u"inner"_s});
-    QCOMPARE(fixture::entriesOf(target), QStringList{u"ok"_s});
+    QCOMPARE(fixture::entriesOf(target), QStringList({u"ok"_s, u"sub"_s}));
     QCOMPARE(fixture::readFile(target + u"/ok/file"_s), QByteArray("in"));
     QCOMPARE(QFileInfo(target + u"/ok/link"_s).symLinkTarget(), target + u"/ok/file"_s);
+    QCOMPARE(QFileInfo(target + u"/sub/up"_s).symLinkTarget(), target);
 }
 
 void TestExtraction::linkStaysInside_data()
 {
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("links"); // "path -> target", made in this order
+    QTest::addColumn<QString>("judged");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("beside") << u"a/link"_s << u"file"_s << true;
-    QTest::newRow("up into a sibling folder") << u"a/link"_s << u"../b/file"_s << true;
-    QTest::newRow("to the folder itself") << u"a/link"_s << u".."_s << true;
-    QTest::newRow("up and out") << u"link"_s << u"../file"_s << false;
-    QTest::newRow("out after going down") << u"a/link"_s << u"b/../../../file"_s << false;
-    QTest::newRow("absolute") << u"link"_s << u"/etc/passwd"_s << false;
+    QTest::newRow("beside") << QStringList{u"a/link -> file"_s} << u"a/link"_s << true;
+    QTest::newRow("up into a sibling folder")
+        << QStringList{u"a/link -> ../b/file"_s} << u"a/link"_s << true;
+    QTest::newRow("to the folder itself") << QStringList{u"a/link -> .."_s} << u"a/link"_s << true;
+    QTest::newRow("up and out") << QStringList{u"link -> ../file"_s} << u"link"_s << false;
+    QTest::newRow("out after going down")
+        << QStringList{u"a/link -> b/../../../file"_s} << u"a/link"_s << false;
+    QTest::newRow("absolute") << QStringList{u"link -> /etc/passwd"_s} << u"link"_s << false;
+    QTest::newRow("out through a link to the folder itself")
+        << QStringList{u"sub/up -> .."_s, u"esc -> sub/up/../.."_s} << u"esc"_s << false;
+    QTest::newRow("back inside through a link that goes deeper")
+        << QStringList{u"a/deep -> ../b/c/d"_s, u"link -> a/deep/../../.."_s} << u"link"_s
+        << true;
+    QTest::newRow("out past a name that is not there yet")
+        << QStringList{u"a/link -> missing/../../.."_s} << u"a/link"_s << false;
+    QTest::newRow("a loop") << QStringList{u"loop -> loop"_s} << u"loop"_s << false;
 }
 
 void TestExtraction::linkStaysInside()
 {
-    QFETCH(QString, entry);
-    QFETCH(QString, link);
+    QFETCH(QStringList, links);
+    QFETCH(QString, judged);
     QFETCH(bool, inside);
-    QCOMPARE(::linkStaysInside(entry, link), inside);
+
+    QTemporaryDir root;
+    for (const QString &link : links) {
+        const QStringList parts = link.split(u" -> "_s);
+        const QString path = root.filePath(parts.at(0));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QCOMPARE(symlink(QFile::encodeName(parts.at(1)).constData(),
+                         QFile::encodeName(path).constData()),
+                 0);
+    }
+    QCOMPARE(::linkStaysInside(root.path(), judged), inside);
 }
 
 QTEST_GUILESS_MAIN(TestExtraction)

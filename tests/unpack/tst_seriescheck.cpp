@@ -16,6 +16,8 @@ private slots:
     void checkSeries_data();
     void checkSeries();
     void acceptsTheFirstVolumeAsPlace();
+    void forgedStartHeader_data();
+    void forgedStartHeader();
 
 private:
     QTemporaryDir m_dir;
@@ -34,17 +36,17 @@ void TestSeriesCheck::initTestCase()
 
 void TestSeriesCheck::volumeSuffix_data()
 {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("first") << 1 << u"001"_s;
-    QTest::newRow("two digits") << 99 << u"099"_s;
-    QTest::newRow("three digits") << 100 << u"100"_s;
-    QTest::newRow("four digits") << 1000 << u"1000"_s;
+    QTest::newRow("first") << qint64(1) << u"001"_s;
+    QTest::newRow("two digits") << qint64(99) << u"099"_s;
+    QTest::newRow("three digits") << qint64(100) << u"100"_s;
+    QTest::newRow("four digits") << qint64(1000) << u"1000"_s;
 }
 
 void TestSeriesCheck::volumeSuffix()
 {
-    QFETCH(int, number);
+    QFETCH(qint64, number);
     QFETCH(QString, suffix);
     QCOMPARE(::volumeSuffix(number), suffix);
 }
@@ -118,6 +120,31 @@ void TestSeriesCheck::acceptsTheFirstVolumeAsPlace()
 
     const SeriesCheck byLaterVolume = ::checkSeries(m_series + u"/a.7z.002"_s);
     QVERIFY(!byLaterVolume.isWhole());
+}
+
+void TestSeriesCheck::forgedStartHeader_data()
+{
+    QTest::addColumn<quint64>("nextHeaderOffset");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("billions of volumes")
+        << (quint64(1) << 40)
+        << u"a.7z.001 is damaged: its start header calls for 34359738370 volumes"_s;
+    QTest::newRow("a thousand volumes, one there")
+        << quint64(32'000 - 32 - 16)
+        << u"a.7z.002, a.7z.003, a.7z.004, a.7z.005, a.7z.006 and 994 more are missing"_s;
+}
+
+// A lone 32-byte first volume whose header announces a far larger archive.
+void TestSeriesCheck::forgedStartHeader()
+{
+    QFETCH(quint64, nextHeaderOffset);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s),
+                               fixture::startHeader(nextHeaderOffset)));
+    const SeriesCheck check = ::checkSeries(dir.path());
+    QCOMPARE(check.error, error);
 }
 
 QTEST_GUILESS_MAIN(TestSeriesCheck)

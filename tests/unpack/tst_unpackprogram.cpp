@@ -90,6 +90,8 @@ void TestUnpackProgram::brokenSeriesWritesNothing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing middle volume") << u"remove"_s << u"a.7z.002 is missing"_s;
     QTest::newRow("truncated last volume") << u"truncate"_s << u"a.7z.003 is damaged"_s;
+    QTest::newRow("forged start header calling for billions of volumes")
+        << u"forge"_s << u"a.7z.001 is damaged"_s;
     QTest::newRow("damaged data, found only while reading")
         << u"corrupt"_s << u"The archive is damaged"_s;
 }
@@ -106,6 +108,9 @@ void TestUnpackProgram::brokenSeriesWritesNothing()
     QVERIFY(QDir().mkpath(target));
     if (damage == u"remove"_s) {
         QVERIFY(QFile::remove(series + u"/a.7z.002"_s));
+    } else if (damage == u"forge"_s) {
+        QVERIFY(fixture::writeFile(series + u"/a.7z.001"_s,
+                                   fixture::startHeader(quint64(1) << 40)));
     } else if (damage == u"truncate"_s) {
         QFile last(series + u"/a.7z.003"_s);
         QVERIFY(last.resize(last.size() / 2));
