@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 #include "app/umain.h"
 #include "delivery/LetterSeries.h"
+#include "delivery/MimeWriter.h"
 #include "series/WorkDir.h"
 #include "settings/IniStore.h"
 
@@ -245,7 +246,7 @@ void TfoSendDialog::sendSeries()
 
 void TfoSendDialog::IdSMTP1Work(qint64 count)
 {
-    if (count % 2000 != 0)
+    if (count % kProgressStep != 0)
         return;
     // Base64 and line breaks make a letter about 1.37 times its file.
     const double ratio = CurrentFileSize > 0 ? count / (CurrentFileSize * 1.37) * 100 : 0;
