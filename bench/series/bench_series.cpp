@@ -110,6 +110,7 @@ Cost runArchiverDirectly(const QString &appDir, const QStringList &paths)
         QProcess archiver;
         archiver.setWorkingDirectory(appDir);
         archiver.setProcessChannelMode(QProcess::MergedChannels);
+        archiver.setStandardInputFile(QProcess::nullDevice()); // as PackFiles starts it
         archiver.start(appDir + u"7za"_s,
                        {u"a"_s, WorkDirOf(appDir) + u"a.7z"_s, u"@list.bak"_s,
                         u"-v%1k"_s.arg(kPartSizeKb)});
