@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kWidth = 216;
 constexpr int kHeight = 275;
-constexpr int kCaptionHeight = 19;
 
 // Where the links lead.
 const QString kDownload = u"https://lorvane.example.com/download/lorvane-setup.exe"_s;
@@ -34,22 +33,13 @@ const QString kGreen = u"#008000"_s;
 
 Tfoabout::Tfoabout(TfoMain *main) : TBorderlessForm(main), m_main(main)
 {
-    // Its own window, kept above the main window and gone with it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setObjectName(u"foabout"_s);
-    setWindowTitle(u"About"_s);
+    buildSecondaryCaptionBar(kWidth, u"About"_s);
     setFixedSize(kWidth, kHeight);
-
-    auto *band = new QWidget(this);
-    buildCaptionBar(band, kCaptionHeight, u"About"_s);
-    Panel11->setGeometry(0, 0, kWidth, kCaptionHeight);
-    Image3->setGeometry(0, 0, kWidth, kCaptionHeight);
-    sbClose->move(194, -1);
-    sbClose->setToolTip(u"Close"_s);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setGeometry(0, kCaptionHeight, kWidth, kHeight - kCaptionHeight);
+    Panel1->setGeometry(0, kSecondaryCaptionHeight, kWidth, kHeight - kSecondaryCaptionHeight);
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(u"Image1"_s);
     Image1->setPixmap(Artwork::aboutPanel());

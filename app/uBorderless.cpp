@@ -38,6 +38,17 @@ void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &
     lbFormCaption->installEventFilter(this);
 }
 
+void TBorderlessForm::buildSecondaryCaptionBar(int width, const QString &title)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(title);
+    buildCaptionBar(new QWidget(this), kSecondaryCaptionHeight, title);
+    Panel11->setGeometry(0, 0, width, kSecondaryCaptionHeight);
+    Image3->setGeometry(0, 0, width, kSecondaryCaptionHeight);
+    sbClose->move(width - 22, -1);
+    sbClose->setToolTip(u"Close"_s);
+}
+
 QToolButton *TBorderlessForm::makeCaptionButton(const QIcon &icon, const QString &objectName)
 {
     auto *button = new QToolButton(Panel11);

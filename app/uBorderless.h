@@ -6,6 +6,9 @@ class QLabel;
 class QMouseEvent;
 class QToolButton;
 
+// The caption bar of the About window and the dictionary editors.
+inline constexpr int kSecondaryCaptionHeight = 19;
+
 // A window without system frame that draws its own caption bar: a stretched
 // picture with a bold title and a close button. The picture and the title are
 // drag handles; each handle starts and ends only its own drag.
@@ -33,6 +36,9 @@ public:
 protected:
     // Builds the caption band inside host: picture, title at 4, 2, close button.
     void buildCaptionBar(QWidget *host, int height, const QString &title);
+    // A secondary window's own frame: a window of its own above its owner,
+    // with a caption bar across width and the close button at its end.
+    void buildSecondaryCaptionBar(int width, const QString &title);
     // A flat 20 x 20 picture button on the caption band.
     QToolButton *makeCaptionButton(const QIcon &icon, const QString &objectName);
     // The title label's move handler; the main window names it differently.

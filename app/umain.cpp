@@ -409,8 +409,10 @@ void TfoMain::sbLangClick()
     CurrentLang = next;
     sbLang->setText(CurrentLang);
     LoadLang();
-    Prompts::runCommand(this, [&] { settings().writeString(u"lang"_s, u"default"_s, next); });
-    Refreshfilesize();
+    Prompts::runCommand(this, [&] {
+        settings().writeString(u"lang"_s, u"default"_s, next);
+        Refreshfilesize();
+    });
 }
 
 void TfoMain::closeEvent(QCloseEvent *event)

@@ -137,7 +137,9 @@ public:
     QString CorrectExt(int n) const;
     QString VolumePath(int n) const;
 
-    // What every letter of the series shares, from the fields and the memo.
+    // Where the series lies and who sends it to whom, from the fields.
+    SeriesInput seriesHeaders() const;
+    // seriesHeaders() with the memo's lines and the letter count of the volumes on disk.
     SeriesInput seriesInput() const;
     // The memo's lines as it shows them, wrapped rows included.
     QStringList memoDisplayedLines() const;

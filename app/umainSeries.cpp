@@ -98,7 +98,7 @@ void TfoMain::sbSaveClick()
         const QString checked = CheckInput();
         if (checked != u"ok"_s)
             return Prompts::message(this, checked);
-        const QString headers = checkHeaderTexts(seriesInput());
+        const QString headers = checkHeaderTexts(seriesHeaders());
         if (headers != u"ok"_s)
             return Prompts::message(this, headers);
         ReadPartSize();
@@ -112,7 +112,7 @@ void TfoMain::sbSaveClick()
     });
 }
 
-SeriesInput TfoMain::seriesInput() const
+SeriesInput TfoMain::seriesHeaders() const
 {
     SeriesInput input;
     input.appDir = AppDir;
@@ -120,6 +120,12 @@ SeriesInput TfoMain::seriesInput() const
     input.sender = DBComboBoxEh3->currentText();
     input.recipients = DBComboBoxEh1->currentText().trimmed();
     input.subject = DBComboBoxEh2->currentText();
+    return input;
+}
+
+SeriesInput TfoMain::seriesInput() const
+{
+    SeriesInput input = seriesHeaders();
     input.bodyLines = memoDisplayedLines();
     input.letterCount = LetterCountOf(WorkDir());
     return input;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kWidth = 304;
 constexpr int kHeight = 508;
-constexpr int kCaptionHeight = 19;
 constexpr int kToolbarHeight = 33;
 constexpr int kColumnWidth = 300;
 constexpr int kRowHeight = 15;
@@ -34,17 +33,8 @@ TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString 
     : TBorderlessForm(main), m_main(main), m_readSection(readSection),
       m_writeSection(writeSection), m_prefix(prefix), m_field(field)
 {
-    // Its own window, kept above the main window and gone with it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(title);
     setFont(Artwork::arial(12));
-
-    auto *band = new QWidget(this);
-    buildCaptionBar(band, kCaptionHeight, title);
-    Panel11->setGeometry(0, 0, kWidth, kCaptionHeight);
-    Image3->setGeometry(0, 0, kWidth, kCaptionHeight);
-    sbClose->move(282, -1);
-    sbClose->setToolTip(u"Close"_s);
+    buildSecondaryCaptionBar(kWidth, title);
 
     buildToolbar();
     buildGrid();
@@ -58,7 +48,7 @@ void TfoIniEdit::buildToolbar()
 {
     auto *toolbar = new QWidget(this);
     toolbar->setObjectName(u"Panel2"_s);
-    toolbar->setGeometry(0, kCaptionHeight, kWidth, kToolbarHeight);
+    toolbar->setGeometry(0, kSecondaryCaptionHeight, kWidth, kToolbarHeight);
     toolbar->setAutoFillBackground(true);
 
     auto makeButton = [toolbar](const QString &name, Artwork::Glyph glyph, const QString &tip,
@@ -88,7 +78,7 @@ void TfoIniEdit::buildGrid()
 {
     StringGrid1 = new QTableWidget(0, 1, this);
     StringGrid1->setObjectName(u"StringGrid1"_s);
-    const int top = kCaptionHeight + kToolbarHeight;
+    const int top = kSecondaryCaptionHeight + kToolbarHeight;
     StringGrid1->setGeometry(0, top, kWidth, kHeight - top);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();

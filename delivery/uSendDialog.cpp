@@ -192,7 +192,7 @@ void TfoSendDialog::sendSeries()
     const QString checked = m_main->CheckInput();
     if (checked != u"ok"_s)
         return Prompts::message(this, checked);
-    SeriesInput input = m_main->seriesInput();
+    SeriesInput input = m_main->seriesHeaders();
     input.sender = lbFrom->text();
     input.recipients = lbTo->text().trimmed();
     const QString headers = checkHeaderTexts(input);
