@@ -1,0 +1,51 @@
+#pragma once
+
+#include "unpack/core/Disk.h"
+#include "unpack/core/Extraction.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct archive;
+struct archive_entry;
+
+// Writes entries into the staging folder, which nothing else writes to. Only
+// regular files, folders and (not on Windows) symbolic links are made; every
+// other entry is named in the report with the reason it was not written.
+class Stager {
+  public:
+    using Progress = std::function<bool(std::uint64_t written)>; // false stops the run
+
+    Stager(disk::Path root, ExtractReport &report);
+    // Writes one entry and its data. False when the run must end: the archive
+    // or the disk failed (report.error) or the run was stopped (report.stopped).
+    bool take(archive *reader, archive_entry *entry, const Progress &progress);
+    // The links made, each as the parts of its name.
+    const std::vector<std::vector<std::string>> &links() const { return m_links; }
+
+  private:
+    enum class Made { File, Folder, Link };
+    // Refused: named in the report, the run goes on. Failed: the run ends.
+    enum class Outcome { Written, Refused, Failed };
+
+    void refuse(const std::string &name, const std::string &reason);
+    std::string twinReason(const std::string &made) const;
+    Outcome notCreated(const disk::Created &created, const std::string &made,
+                       const std::string &name);
+    Outcome makeParents(const std::vector<std::string> &parts, const std::string &name);
+    Outcome makeFolderEntry(archive_entry *entry, const std::vector<std::string> &parts,
+                            const std::string &name);
+    Outcome makeLinkEntry(archive_entry *entry, const std::vector<std::string> &parts,
+                          const std::string &name);
+    Outcome writeFile(archive *reader, archive_entry *entry, const std::vector<std::string> &parts,
+                      const std::string &name, const Progress &progress);
+    disk::Path pathOf(const std::vector<std::string> &parts, std::size_t count) const;
+
+    disk::Path m_root;
+    ExtractReport &m_report;
+    std::map<std::string, Made> m_made; // by name as written, parts joined with "/"
+    std::vector<std::vector<std::string>> m_links;
+    std::uint64_t m_written = 0;
+};

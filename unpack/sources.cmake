@@ -1,0 +1,14 @@
+# The platform-neutral core, shared by the Linux and the Windows build.
+set(UNPACK_CORE_SOURCES
+  core/CommandLine.cpp
+  core/EntryNames.cpp
+  core/Extraction.cpp
+  core/LinkCheck.cpp
+  core/MoveIntoPlace.cpp
+  core/RunUnpack.cpp
+  core/SeriesCheck.cpp
+  core/Staging.cpp
+  core/TerminalUi.cpp
+  core/Text.cpp
+  core/VolumeStream.cpp)
+list(TRANSFORM UNPACK_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
