@@ -1,5 +1,6 @@
-#include "unpack/SeriesCheck.h"
+#include "unpack/core/SeriesCheck.h"
 
+#include "CoreText.h"
 #include "SeriesFixture.h"
 
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 class TestSeriesCheck : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void volumeSuffix_data();
     void volumeSuffix();
@@ -19,13 +20,12 @@ private slots:
     void forgedStartHeader_data();
     void forgedStartHeader();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_series;
 };
 
-void TestSeriesCheck::initTestCase()
-{
+void TestSeriesCheck::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_series = m_dir.filePath(u"series"_s);
     QVERIFY(fixture::writeSourceTree(m_dir.filePath(u"source"_s)));
@@ -34,8 +34,7 @@ void TestSeriesCheck::initTestCase()
              QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
 }
 
-void TestSeriesCheck::volumeSuffix_data()
-{
+void TestSeriesCheck::volumeSuffix_data() {
     QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("suffix");
     QTest::newRow("first") << qint64(1) << u"001"_s;
@@ -44,41 +43,38 @@ void TestSeriesCheck::volumeSuffix_data()
     QTest::newRow("four digits") << qint64(1000) << u"1000"_s;
 }
 
-void TestSeriesCheck::volumeSuffix()
-{
+void TestSeriesCheck::volumeSuffix() {
     QFETCH(qint64, number);
     QFETCH(QString, suffix);
-    QCOMPARE(::volumeSuffix(number), suffix);
+    QCOMPARE(textOf(::volumeSuffix(number)), suffix);
 }
 
-void TestSeriesCheck::checkSeries_data()
-{
+void TestSeriesCheck::checkSeries_data() {
     QTest::addColumn<QStringList>("removed");
     QTest::addColumn<QString>("shortened"); // loses its last 1000 bytes
     QTest::addColumn<bool>("startHeaderFlipped");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("whole") << QStringList() << QString() << false << QString();
-    QTest::newRow("missing middle") << QStringList{u"a.7z.002"_s} << QString() << false
-                                    << u"a.7z.002 is missing"_s;
+    QTest::newRow("missing middle")
+        << QStringList{u"a.7z.002"_s} << QString() << false << u"a.7z.002 is missing"_s;
     QTest::newRow("missing last, known from the start header")
         << QStringList{u"a.7z.003"_s} << QString() << false << u"a.7z.003 is missing"_s;
-    QTest::newRow("two missing") << QStringList{u"a.7z.002"_s, u"a.7z.003"_s} << QString()
-                                 << false << u"a.7z.002, a.7z.003 are missing"_s;
-    QTest::newRow("missing first") << QStringList{u"a.7z.001"_s} << QString() << false
-                                   << u"a.7z.001 is missing"_s;
-    QTest::newRow("truncated last") << QStringList() << u"a.7z.003"_s << false
-                                    << u"a.7z.003 is damaged"_s;
-    QTest::newRow("truncated middle") << QStringList() << u"a.7z.002"_s << false
-                                      << u"a.7z.002 is damaged"_s;
-    QTest::newRow("truncated first") << QStringList() << u"a.7z.001"_s << false
-                                     << u"a.7z.001 is damaged"_s;
-    QTest::newRow("damaged start header") << QStringList() << QString() << true
-                                          << u"a.7z.001 is damaged"_s;
+    QTest::newRow("two missing") << QStringList{u"a.7z.002"_s, u"a.7z.003"_s} << QString() << false
+                                 << u"a.7z.002, a.7z.003 are missing"_s;
+    QTest::newRow("missing first")
+        << QStringList{u"a.7z.001"_s} << QString() << false << u"a.7z.001 is missing"_s;
+    QTest::newRow("truncated last")
+        << QStringList() << u"a.7z.003"_s << false << u"a.7z.003 is damaged"_s;
+    QTest::newRow("truncated middle")
+        << QStringList() << u"a.7z.002"_s << false << u"a.7z.002 is damaged"_s;
+    QTest::newRow("truncated first")
+        << QStringList() << u"a.7z.001"_s << false << u"a.7z.001 is damaged"_s;
+    QTest::newRow("damaged start header")
+        << QStringList() << QString() << true << u"a.7z.001 is damaged"_s;
 }
 
-void TestSeriesCheck::checkSeries()
-{
+void TestSeriesCheck::checkSeries() {
     QFETCH(QStringList, removed);
     QFETCH(QString, shortened);
     QFETCH(bool, startHeaderFlipped);
@@ -98,32 +94,30 @@ void TestSeriesCheck::checkSeries()
         QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s), first));
     }
 
-    const SeriesCheck check = ::checkSeries(dir.path());
+    const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
     if (error.isEmpty()) {
-        QVERIFY2(check.isWhole(), qPrintable(check.error));
-        QCOMPARE(check.series.volumes.size(), 3);
-        QCOMPARE(check.series.volumes.last(), dir.filePath(u"a.7z.003"_s));
+        QVERIFY2(check.isWhole(), check.error.c_str());
+        QCOMPARE(check.series.volumes.size(), 3u);
+        QCOMPARE(textOf(disk::utf8(check.series.volumes.back())), dir.filePath(u"a.7z.003"_s));
         qint64 seriesSize = 0;
-        for (const QString &volume : check.series.volumes)
-            seriesSize += QFileInfo(volume).size();
+        for (const disk::Path &volume : check.series.volumes)
+            seriesSize += QFileInfo(textOf(disk::utf8(volume))).size();
         QCOMPARE(check.series.archiveSize, seriesSize);
     } else {
-        QVERIFY2(check.error.contains(error), qPrintable(check.error));
+        QVERIFY2(textOf(check.error).contains(error), check.error.c_str());
     }
 }
 
-void TestSeriesCheck::acceptsTheFirstVolumeAsPlace()
-{
-    const SeriesCheck byVolume = ::checkSeries(m_series + u"/a.7z.001"_s);
-    QVERIFY2(byVolume.isWhole(), qPrintable(byVolume.error));
-    QCOMPARE(byVolume.series.volumes.size(), 3);
+void TestSeriesCheck::acceptsTheFirstVolumeAsPlace() {
+    const SeriesCheck byVolume = ::checkSeries(pathOf(m_series + u"/a.7z.001"_s));
+    QVERIFY2(byVolume.isWhole(), byVolume.error.c_str());
+    QCOMPARE(byVolume.series.volumes.size(), 3u);
 
-    const SeriesCheck byLaterVolume = ::checkSeries(m_series + u"/a.7z.002"_s);
+    const SeriesCheck byLaterVolume = ::checkSeries(pathOf(m_series + u"/a.7z.002"_s));
     QVERIFY(!byLaterVolume.isWhole());
 }
 
-void TestSeriesCheck::forgedStartHeader_data()
-{
+void TestSeriesCheck::forgedStartHeader_data() {
     QTest::addColumn<quint64>("nextHeaderOffset");
     QTest::addColumn<QString>("error");
     QTest::newRow("billions of volumes")
@@ -135,16 +129,15 @@ void TestSeriesCheck::forgedStartHeader_data()
 }
 
 // A lone 32-byte first volume whose header announces a far larger archive.
-void TestSeriesCheck::forgedStartHeader()
-{
+void TestSeriesCheck::forgedStartHeader() {
     QFETCH(quint64, nextHeaderOffset);
     QFETCH(QString, error);
 
     QTemporaryDir dir;
-    QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s),
-                               fixture::startHeader(nextHeaderOffset)));
-    const SeriesCheck check = ::checkSeries(dir.path());
-    QCOMPARE(check.error, error);
+    QVERIFY(
+        fixture::writeFile(dir.filePath(u"a.7z.001"_s), fixture::startHeader(nextHeaderOffset)));
+    const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
+    QCOMPARE(textOf(check.error), error);
 }
 
 QTEST_GUILESS_MAIN(TestSeriesCheck)

@@ -3,6 +3,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -13,9 +18,8 @@ struct Run {
     QString err;
 };
 
-// Runs the built unpack.exe as a recipient without a display or a terminal would.
-Run runUnpack(const QString &program, const QStringList &arguments)
-{
+// Runs the built Linux unpack as a recipient without a display or a terminal would.
+Run runUnpack(const QString &program, const QStringList &arguments) {
     QProcess unpack;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_s);
@@ -32,28 +36,29 @@ Run runUnpack(const QString &program, const QStringList &arguments)
     return run;
 }
 
-const QString kProgram = QStringLiteral(LORVANE_BIN_DIR "/unpack.exe");
+const QString kProgram = QStringLiteral(LORVANE_BIN_DIR "/unpack");
 
 } // namespace
 
 class TestUnpackProgram : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void restoresTheSeries();
     void findsTheSeriesInItsOwnFolder();
     void brokenSeriesWritesNothing_data();
     void brokenSeriesWritesNothing();
     void needsAFolderWithoutATerminal();
+    void signalRemovesStaging_data();
+    void signalRemovesStaging();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_source;
     QString m_series;
 };
 
-void TestUnpackProgram::initTestCase()
-{
+void TestUnpackProgram::initTestCase() {
     QVERIFY(QFileInfo(kProgram).isExecutable());
     m_source = m_dir.filePath(u"source"_s);
     m_series = m_dir.filePath(u"series"_s);
@@ -61,8 +66,7 @@ void TestUnpackProgram::initTestCase()
     QVERIFY(fixture::packSeries(m_source, m_series));
 }
 
-void TestUnpackProgram::restoresTheSeries()
-{
+void TestUnpackProgram::restoresTheSeries() {
     QTemporaryDir target;
     const Run run = runUnpack(kProgram, {u"--to"_s, target.path(), m_series});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -71,11 +75,10 @@ void TestUnpackProgram::restoresTheSeries()
              qPrintable(run.out));
 }
 
-void TestUnpackProgram::findsTheSeriesInItsOwnFolder()
-{
+void TestUnpackProgram::findsTheSeriesInItsOwnFolder() {
     QTemporaryDir received;
     QVERIFY(fixture::copySeries(m_series, received.path()));
-    const QString program = received.filePath(u"unpack.exe"_s);
+    const QString program = received.filePath(u"unpack"_s);
     QVERIFY(QFile::copy(kProgram, program));
     const QString target = received.filePath(u"Извлечено"_s); // not there yet
 
@@ -84,8 +87,7 @@ void TestUnpackProgram::findsTheSeriesInItsOwnFolder()
     QCOMPARE(fixture::treeOf(target), fixture::treeOf(m_source));
 }
 
-void TestUnpackProgram::brokenSeriesWritesNothing_data()
-{
+void TestUnpackProgram::brokenSeriesWritesNothing_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing middle volume") << u"remove"_s << u"a.7z.002 is missing"_s;
@@ -96,8 +98,7 @@ void TestUnpackProgram::brokenSeriesWritesNothing_data()
         << u"corrupt"_s << u"The archive is damaged"_s;
 }
 
-void TestUnpackProgram::brokenSeriesWritesNothing()
-{
+void TestUnpackProgram::brokenSeriesWritesNothing() {
     QFETCH(QString, damage);
     QFETCH(QString, message);
 
@@ -109,8 +110,8 @@ void TestUnpackProgram::brokenSeriesWritesNothing()
     if (damage == u"remove"_s) {
         QVERIFY(QFile::remove(series + u"/a.7z.002"_s));
     } else if (damage == u"forge"_s) {
-        QVERIFY(fixture::writeFile(series + u"/a.7z.001"_s,
-                                   fixture::startHeader(quint64(1) << 40)));
+        QVERIFY(
+            fixture::writeFile(series + u"/a.7z.001"_s, fixture::startHeader(quint64(1) << 40)));
     } else if (damage == u"truncate"_s) {
         QFile last(series + u"/a.7z.003"_s);
         QVERIFY(last.resize(last.size() / 2));
@@ -131,8 +132,7 @@ void TestUnpackProgram::brokenSeriesWritesNothing()
     QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"series"_s, u"target"_s}));
 }
 
-void TestUnpackProgram::needsAFolderWithoutATerminal()
-{
+void TestUnpackProgram::needsAFolderWithoutATerminal() {
     QTemporaryDir place;
     QVERIFY(fixture::copySeries(m_series, place.path()));
     const QStringList before = fixture::entriesOf(place.path());
@@ -141,6 +141,49 @@ void TestUnpackProgram::needsAFolderWithoutATerminal()
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.err.contains(u"--to"_s), qPrintable(run.err));
     QCOMPARE(fixture::entriesOf(place.path()), before);
+}
+
+void TestUnpackProgram::signalRemovesStaging_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+// On a terminal the program asks before it replaces data.bin; the signal
+// comes while it waits there, with the rest of the archive in staging.
+void TestUnpackProgram::signalRemovesStaging() {
+    QFETCH(int, signal);
+
+    QTemporaryDir target;
+    QVERIFY(fixture::writeFile(target.filePath(u"data.bin"_s), "mine"));
+    int terminal = -1;
+    int childSide = -1;
+    QCOMPARE(openpty(&terminal, &childSide, nullptr, nullptr, nullptr), 0);
+    QProcess unpack;
+    unpack.setChildProcessModifier([childSide] {
+        for (int fd = 0; fd <= 2; ++fd)
+            dup2(childSide, fd);
+    });
+    unpack.start(kProgram, {u"--to"_s, target.path(), m_series});
+    close(childSide);
+    QByteArray shown;
+    pollfd waiting{terminal, POLLIN, 0};
+    while (!shown.contains("Overwrite?") && poll(&waiting, 1, 60'000) > 0) {
+        char bytes[256];
+        const ssize_t got = read(terminal, bytes, sizeof bytes);
+        if (got <= 0)
+            break;
+        shown.append(bytes, got);
+    }
+    QVERIFY2(shown.contains("data.bin already exists. Overwrite?"), shown.constData());
+
+    QCOMPARE(kill(pid_t(unpack.processId()), signal), 0);
+    QVERIFY(unpack.waitForFinished(60'000));
+    close(terminal);
+    QCOMPARE(unpack.exitStatus(), QProcess::NormalExit);
+    QVERIFY(unpack.exitCode() > 0);
+    QCOMPARE(fixture::entriesOf(target.path()), QStringList{u"data.bin"_s});
+    QCOMPARE(fixture::readFile(target.filePath(u"data.bin"_s)), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestUnpackProgram)

@@ -44,7 +44,7 @@ std::string windowsRefusal(std::string_view name, const std::vector<std::string_
     if (isDriveLetter(name))
         return "starts with a drive letter";
     for (const std::string_view part : parts) {
-        if (part == "." || part.empty())
+        if (part.empty() || part == "." || part == "..")
             continue;
         if (part.find(':') != std::string_view::npos)
             return "holds \":\", which would write an alternate data stream";
