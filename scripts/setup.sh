@@ -13,8 +13,10 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
+# unpack.exe is cross-built for Windows (MinGW-w64, libarchive and xz from
+# Debian's source packages, unpacked by dpkg-dev) and tested under Wine.
 packages="build-essential cmake ninja-build qt6-base-dev libgl-dev p7zip-full libarchive-dev
-  python3 python3-aiosmtpd fonts-liberation"
+  python3 python3-aiosmtpd fonts-liberation g++-mingw-w64-x86-64 dpkg-dev wine64"
 
 missing=""
 for p in $packages; do
