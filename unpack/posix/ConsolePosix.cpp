@@ -1,7 +1,10 @@
 #include "unpack/core/Console.h"
 
+#include "unpack/core/Extraction.h"
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <poll.h>
 #include <unistd.h>
 
 namespace console {
@@ -20,11 +23,25 @@ bool inputIsTerminal() {
     return isatty(STDIN_FILENO) != 0;
 }
 
+// Waits in short steps, so that a signal that came just before the wait
+// still ends it.
 std::optional<std::string> readLine() {
+    constexpr int kStepMs = 100;
     std::string line;
-    if (!std::getline(std::cin, line))
-        return std::nullopt;
-    return line;
+    for (;;) {
+        if (stopRequested())
+            return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, kStepMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        char c = 0;
+        if (ready < 0 || read(STDIN_FILENO, &c, 1) != 1)
+            return line.empty() ? std::nullopt : std::optional(line);
+        if (c == '\n')
+            return line;
+        line += c;
+    }
 }
 
 } // namespace console
