@@ -7,13 +7,11 @@ namespace console {
 
 namespace {
 
-HANDLE handleOf(Stream stream)
-{
+HANDLE handleOf(Stream stream) {
     return GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-bool isConsole(HANDLE handle)
-{
+bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
@@ -22,8 +20,7 @@ bool isConsole(HANDLE handle)
 
 // A console takes wide characters whatever its code page; a pipe or a file
 // gets UTF-8.
-void write(Stream stream, const std::string &text)
-{
+void write(Stream stream, const std::string &text) {
     const HANDLE handle = handleOf(stream);
     DWORD written = 0;
     if (isConsole(handle)) {
@@ -34,12 +31,15 @@ void write(Stream stream, const std::string &text)
     }
 }
 
-bool isTerminal(Stream stream) { return isConsole(handleOf(stream)); }
+bool isTerminal(Stream stream) {
+    return isConsole(handleOf(stream));
+}
 
-bool inputIsTerminal() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+bool inputIsTerminal() {
+    return isConsole(GetStdHandle(STD_INPUT_HANDLE));
+}
 
-std::optional<std::string> readLine()
-{
+std::optional<std::string> readLine() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     std::wstring line;
     wchar_t c = 0;

@@ -10,22 +10,20 @@ namespace {
 constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
 constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000LL;
 
-std::string reasonOf(DWORD code)
-{
+std::string reasonOf(DWORD code) {
     wchar_t *text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::wstring reason = length > 0 ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'
-                               || reason.back() == L'.' || reason.back() == L' '))
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                               reason.back() == L'.' || reason.back() == L' '))
         reason.pop_back();
     return reason.empty() ? "system error " + std::to_string(code) : narrow(reason);
 }
 
-std::wstring fullPath(const std::wstring &path)
-{
+std::wstring fullPath(const std::wstring &path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
         return path;
@@ -35,8 +33,7 @@ std::wstring fullPath(const std::wstring &path)
 }
 
 // "\\?\C:\..." or "\\?\UNC\server\share\...": no length limit, no tidying.
-std::wstring longForm(const Path &path)
-{
+std::wstring longForm(const Path &path) {
     std::wstring text = path.wstring();
     if (text.starts_with(kLongPrefix))
         return text;
@@ -46,13 +43,11 @@ std::wstring longForm(const Path &path)
     return std::wstring(kLongPrefix) + text;
 }
 
-bool isTooLong(DWORD code)
-{
+bool isTooLong(DWORD code) {
     return code == ERROR_FILENAME_EXCED_RANGE || code == ERROR_BUFFER_OVERFLOW;
 }
 
-Created createdOr(bool done)
-{
+Created createdOr(bool done) {
     Created created;
     created.done = done;
     if (done)
@@ -64,10 +59,11 @@ Created createdOr(bool done)
     return created;
 }
 
-HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE handleOf(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
-OVERLAPPED at(std::int64_t offset)
-{
+OVERLAPPED at(std::int64_t offset) {
     OVERLAPPED where = {};
     where.Offset = DWORD(offset & 0xFFFFFFFF);
     where.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
@@ -76,12 +72,17 @@ OVERLAPPED at(std::int64_t offset)
 
 } // namespace
 
-std::string utf8(const Path &path) { return narrow(path.wstring()); }
-Path fromUtf8(std::string_view text) { return Path(wide(text)); }
-Path absolute(const Path &path) { return Path(fullPath(path.wstring())); }
+std::string utf8(const Path &path) {
+    return narrow(path.wstring());
+}
+Path fromUtf8(std::string_view text) {
+    return Path(wide(text));
+}
+Path absolute(const Path &path) {
+    return Path(fullPath(path.wstring()));
+}
 
-Status statusOf(const Path &path)
-{
+Status statusOf(const Path &path) {
     Status status;
     const DWORD attributes = GetFileAttributesW(longForm(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -99,38 +100,35 @@ Status statusOf(const Path &path)
     return status;
 }
 
-std::optional<std::uint64_t> sizeOf(const Path &path)
-{
+std::optional<std::uint64_t> sizeOf(const Path &path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(longForm(path).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-Created makeFolder(const Path &path, unsigned)
-{
+Created makeFolder(const Path &path, unsigned) {
     return createdOr(CreateDirectoryW(longForm(path).c_str(), nullptr) != 0);
 }
 
-Created makeLink(const Path &, const std::string &)
-{
+Created makeLink(const Path &, const std::string &) {
     Created created;
     created.error = "links are not made on Windows";
     return created;
 }
 
-std::optional<std::string> linkText(const Path &) { return std::nullopt; }
+std::optional<std::string> linkText(const Path &) {
+    return std::nullopt;
+}
 
 void setFolderMode(const Path &, unsigned) {}
 
-OutputFile::~OutputFile()
-{
+OutputFile::~OutputFile() {
     if (m_handle != -1)
         CloseHandle(handleOf(m_handle));
 }
 
-Created OutputFile::create(const Path &path, unsigned)
-{
+Created OutputFile::create(const Path &path, unsigned) {
     const HANDLE file = CreateFileW(longForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
@@ -138,8 +136,8 @@ Created OutputFile::create(const Path &path, unsigned)
     return createdOr(file != INVALID_HANDLE_VALUE);
 }
 
-bool OutputFile::write(const void *data, std::size_t size, std::int64_t offset, std::string &error)
-{
+bool OutputFile::write(const void *data, std::size_t size, std::int64_t offset,
+                       std::string &error) {
     const char *bytes = static_cast<const char *>(data);
     while (size > 0) {
         OVERLAPPED where = at(offset);
@@ -156,8 +154,7 @@ bool OutputFile::write(const void *data, std::size_t size, std::int64_t offset, 
     return true;
 }
 
-bool OutputFile::finish(std::optional<std::int64_t> modifiedUnixTime, std::string &error)
-{
+bool OutputFile::finish(std::optional<std::int64_t> modifiedUnixTime, std::string &error) {
     if (modifiedUnixTime) {
         const std::int64_t ticks = *modifiedUnixTime * 10'000'000 + kUnixEpochIn100ns;
         FILETIME time;
@@ -172,10 +169,11 @@ bool OutputFile::finish(std::optional<std::int64_t> modifiedUnixTime, std::strin
     return closed;
 }
 
-InputFile::~InputFile() { close(); }
+InputFile::~InputFile() {
+    close();
+}
 
-bool InputFile::open(const Path &path, std::string &error)
-{
+bool InputFile::open(const Path &path, std::string &error) {
     close();
     const HANDLE file = CreateFileW(longForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -188,8 +186,7 @@ bool InputFile::open(const Path &path, std::string &error)
 }
 
 std::int64_t InputFile::readAt(std::int64_t offset, void *buffer, std::size_t size,
-                               std::string &error)
-{
+                               std::string &error) {
     OVERLAPPED where = at(offset);
     DWORD got = 0;
     if (ReadFile(handleOf(m_handle), buffer, DWORD(size), &got, &where))
@@ -201,15 +198,13 @@ std::int64_t InputFile::readAt(std::int64_t offset, void *buffer, std::size_t si
     return -1;
 }
 
-void InputFile::close()
-{
+void InputFile::close() {
     if (m_handle != -1)
         CloseHandle(handleOf(m_handle));
     m_handle = -1;
 }
 
-Moved moveToNewName(const Path &from, const Path &to, std::string &error)
-{
+Moved moveToNewName(const Path &from, const Path &to, std::string &error) {
     if (MoveFileExW(longForm(from).c_str(), longForm(to).c_str(), 0))
         return Moved::Done;
     const DWORD code = GetLastError();
@@ -219,16 +214,14 @@ Moved moveToNewName(const Path &from, const Path &to, std::string &error)
     return Moved::Failed;
 }
 
-bool replace(const Path &from, const Path &to, std::string &error)
-{
+bool replace(const Path &from, const Path &to, std::string &error) {
     if (MoveFileExW(longForm(from).c_str(), longForm(to).c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
     error = reasonOf(GetLastError());
     return false;
 }
 
-std::vector<std::string> namesIn(const Path &folder)
-{
+std::vector<std::string> namesIn(const Path &folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((longForm(folder) + L"\\*").c_str(), &found);
@@ -244,8 +237,7 @@ std::vector<std::string> namesIn(const Path &folder)
 }
 
 // A link is removed itself, never what it leads to.
-bool removeTree(const Path &path)
-{
+bool removeTree(const Path &path) {
     const std::wstring full = longForm(path);
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -261,18 +253,18 @@ bool removeTree(const Path &path)
     return (folder ? RemoveDirectoryW(full.c_str()) : DeleteFileW(full.c_str())) != 0;
 }
 
-std::optional<std::uint64_t> freeSpace(const Path &folder)
-{
+std::optional<std::uint64_t> freeSpace(const Path &folder) {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExW((longForm(folder) + L"\\").c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return available.QuadPart;
 }
 
-long currentProcessId() { return long(GetCurrentProcessId()); }
+long currentProcessId() {
+    return long(GetCurrentProcessId());
+}
 
-bool processRuns(long id)
-{
+bool processRuns(long id) {
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(id));
     if (!process)
         return GetLastError() == ERROR_ACCESS_DENIED;

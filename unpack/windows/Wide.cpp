@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-std::wstring wide(std::string_view text)
-{
+std::wstring wide(std::string_view text) {
     if (text.empty())
         return {};
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
@@ -12,8 +11,7 @@ std::wstring wide(std::string_view text)
     return result;
 }
 
-std::string narrow(std::wstring_view text)
-{
+std::string narrow(std::wstring_view text) {
     if (text.empty())
         return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,

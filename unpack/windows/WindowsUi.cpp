@@ -17,40 +17,34 @@ constexpr int kHeight = 150;
 
 template <typename T> struct Released {
     T *pointer = nullptr;
-    ~Released()
-    {
+    ~Released() {
         if (pointer)
             pointer->Release();
     }
 };
 
-void useMessageFont(HWND window)
-{
+void useMessageFont(HWND window) {
     SendMessageW(window, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
 }
 
 } // namespace
 
-void showMessage(const std::string &text, UINT style)
-{
+void showMessage(const std::string &text, UINT style) {
     MessageBoxW(nullptr, wide(text).c_str(), kTitle, style | MB_SETFOREGROUND);
 }
 
-WindowsUi::WindowsUi()
-{
+WindowsUi::WindowsUi() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 }
 
-WindowsUi::~WindowsUi()
-{
+WindowsUi::~WindowsUi() {
     closeProgress();
     CoUninitialize();
 }
 
-std::optional<disk::Path> WindowsUi::askTarget(const disk::Path &seriesFolder)
-{
+std::optional<disk::Path> WindowsUi::askTarget(const disk::Path &seriesFolder) {
     Released<IFileOpenDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog.pointer))))
@@ -74,8 +68,7 @@ std::optional<disk::Path> WindowsUi::askTarget(const disk::Path &seriesFolder)
     return folder;
 }
 
-LRESULT CALLBACK WindowsUi::progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK WindowsUi::progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto *ui = reinterpret_cast<WindowsUi *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (ui && (message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == kCancelId))) {
         ui->m_cancelled = true;
@@ -84,8 +77,7 @@ LRESULT CALLBACK WindowsUi::progressProc(HWND window, UINT message, WPARAM wPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void WindowsUi::openProgress()
-{
+void WindowsUi::openProgress() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = progressProc;
@@ -99,11 +91,10 @@ void WindowsUi::openProgress()
     m_progress = CreateWindowExW(0, kProgressClass, kTitle, WS_CAPTION | WS_SYSMENU, left, top,
                                  kWidth, kHeight, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(m_progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    const HWND label = CreateWindowExW(0, L"STATIC", L"Extracting...", WS_CHILD | WS_VISIBLE,
-                                       16, 12, kWidth - 48, 20, m_progress, nullptr, instance,
-                                       nullptr);
-    m_bar = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 36,
-                            kWidth - 48, 20, m_progress, nullptr, instance, nullptr);
+    const HWND label = CreateWindowExW(0, L"STATIC", L"Extracting...", WS_CHILD | WS_VISIBLE, 16,
+                                       12, kWidth - 48, 20, m_progress, nullptr, instance, nullptr);
+    m_bar = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 16, 36, kWidth - 48,
+                            20, m_progress, nullptr, instance, nullptr);
     SendMessageW(m_bar, PBM_SETRANGE32, 0, kSteps);
     const HWND cancel = CreateWindowExW(
         0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
@@ -114,16 +105,14 @@ void WindowsUi::openProgress()
     SetForegroundWindow(m_progress);
 }
 
-void WindowsUi::closeProgress()
-{
+void WindowsUi::closeProgress() {
     if (m_progress)
         DestroyWindow(m_progress);
     m_progress = nullptr;
     m_bar = nullptr;
 }
 
-bool WindowsUi::showProgress(std::uint64_t done, std::uint64_t total)
-{
+bool WindowsUi::showProgress(std::uint64_t done, std::uint64_t total) {
     if (!m_progress)
         openProgress();
     const int step = total == 0 ? kSteps : int(std::min(done, total) * kSteps / total);
@@ -141,13 +130,11 @@ bool WindowsUi::showProgress(std::uint64_t done, std::uint64_t total)
     return !m_cancelled;
 }
 
-int WindowsUi::ask(const std::string &text, UINT style)
-{
+int WindowsUi::ask(const std::string &text, UINT style) {
     return MessageBoxW(m_progress, wide(text).c_str(), kTitle, style | MB_SETFOREGROUND);
 }
 
-bool WindowsUi::confirmOverwrite(const std::string &name)
-{
+bool WindowsUi::confirmOverwrite(const std::string &name) {
     if (m_overwriteAll == OverwriteAll::No)
         return false;
     const int answer = ask(name + " already exists. Replace it?\n\nYes: replace it.\nNo: keep "
@@ -158,14 +145,12 @@ bool WindowsUi::confirmOverwrite(const std::string &name)
     return answer == IDYES;
 }
 
-void WindowsUi::showError(const std::string &message)
-{
+void WindowsUi::showError(const std::string &message) {
     closeProgress();
     showMessage(message, MB_OK | MB_ICONERROR);
 }
 
-void WindowsUi::showSummary(const ExtractReport &report, const disk::Path &target)
-{
+void WindowsUi::showSummary(const ExtractReport &report, const disk::Path &target) {
     closeProgress();
     const int answer = ask(summaryText(report, target) + "\n\nOpen the folder in Explorer?",
                            MB_YESNO | (report.isComplete() ? MB_ICONINFORMATION : MB_ICONWARNING));

@@ -8,7 +8,7 @@
 // picker, a small progress window with Cancel, message boxes titled "unpack"
 // for questions and errors, and a summary that offers to open the folder.
 class WindowsUi : public UnpackUi {
-public:
+  public:
     WindowsUi();
     ~WindowsUi() override;
     std::optional<disk::Path> askTarget(const disk::Path &seriesFolder) override;
@@ -17,7 +17,7 @@ public:
     void showError(const std::string &message) override;
     void showSummary(const ExtractReport &report, const disk::Path &target) override;
 
-private:
+  private:
     static LRESULT CALLBACK progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void openProgress();
     void closeProgress();

@@ -11,15 +11,13 @@ namespace {
 // Explorer gives a double-clicked console program a console of its own; a
 // program started from cmd.exe, PowerShell or a script shares one, or has
 // its output redirected.
-bool startedByDoubleClick()
-{
+bool startedByDoubleClick() {
     DWORD processes[2];
     const DWORD sharing = GetConsoleProcessList(processes, 2);
     return sharing == 1 && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
 }
 
-BOOL WINAPI stopOnConsoleEvent(DWORD event)
-{
+BOOL WINAPI stopOnConsoleEvent(DWORD event) {
     requestStop();
     // Closing the console ends the process once this returns: leave the
     // extraction a moment to remove its staging folder.
@@ -28,8 +26,7 @@ BOOL WINAPI stopOnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-disk::Path programFolder()
-{
+disk::Path programFolder() {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), DWORD(path.size())));
     return disk::Path(path).parent_path();
@@ -37,8 +34,7 @@ disk::Path programFolder()
 
 } // namespace
 
-int wmain(int argc, wchar_t *argv[])
-{
+int wmain(int argc, wchar_t *argv[]) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(narrow(argv[i]));
