@@ -25,7 +25,6 @@ enum class Kind { Missing, File, Folder, Link, Other };
 struct Status {
     Kind kind = Kind::Missing;
     std::string error; // set when the path could not be looked at
-    bool tooLong = false;
 };
 
 // What is at path, without following a link there.

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The staging folder's name: this followed by the process id.
+constexpr std::string_view kStagingPrefix = ".unpacking-";
+
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
@@ -72,11 +75,12 @@ std::optional<std::uint64_t> unpackedSize(const VolumeSeries &series, std::strin
     }
 }
 
-// A staging folder of a run that ended without removing it: its process is gone.
+// A staging folder of a run that ended without removing it: its process is
+// gone, or it had our own id. Nine digits keep the id within a 32-bit long.
 void removeStaleStaging(const disk::Path &target, ExtractReport &report) {
     for (const std::string &name : disk::namesIn(target)) {
         const std::string digits = name.substr(std::min(name.size(), kStagingPrefix.size()));
-        if (!name.starts_with(kStagingPrefix) || digits.empty() || digits.size() > 10 ||
+        if (!name.starts_with(kStagingPrefix) || digits.empty() || digits.size() > 9 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const long owner = std::stol(digits);
@@ -148,9 +152,6 @@ void requestStop() {
 }
 bool stopRequested() {
     return g_stopRequested;
-}
-void clearStopRequest() {
-    g_stopRequested = false;
 }
 
 ExtractReport extractSeries(const VolumeSeries &series, const disk::Path &target,

@@ -46,7 +46,3 @@ ExtractReport extractSeries(const VolumeSeries &series, const disk::Path &target
 // Asks a running extraction to stop; safe to call from a signal handler.
 void requestStop();
 bool stopRequested();
-void clearStopRequest();
-
-// The staging folder's name starts with this, followed by the process id.
-inline constexpr std::string_view kStagingPrefix = ".unpacking-";

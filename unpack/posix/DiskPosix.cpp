@@ -56,7 +56,6 @@ Status statusOf(const Path &path) {
     if (lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             status.error = reasonOf(errno);
-            status.tooLong = errno == ENAMETOOLONG;
             status.kind = Kind::Other;
         }
         return status;

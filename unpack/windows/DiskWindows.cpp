@@ -90,7 +90,6 @@ Status statusOf(const Path &path) {
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
             status.kind = Kind::Other;
             status.error = reasonOf(code);
-            status.tooLong = isTooLong(code);
         }
         return status;
     }
