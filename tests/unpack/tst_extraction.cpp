@@ -327,13 +327,18 @@ void TestExtraction::attackMends_data() {
                                  hostile::file(u"../up.txt"_s, "x"),
                                  hostile::file(u"/abs.txt"_s, "x"),
                                  hostile::file(QString(300, u'n'), "x"),
+                                 hostile::file(u"doc/a.txt"_s, "x"),
+                                 hostile::file(u"doc"_s, "x"),
+                                 hostile::file(u"doc/a.txt/b.txt"_s, "x"),
                                  ok}
         << QString()
-        << QStringList{u"(names the folder itself)"_s, u"../up.txt (climbs out of the folder"_s,
+        << QStringList{u"(names the folder itself)"_s,
+                       u"../up.txt (climbs out of the folder"_s,
                        u"/abs.txt (an absolute name)"_s,
                        u"(a part of the name is longer than 255"_s,
-}
-        << QStringList{u"ok.txt"_s} << QStringList();
+                       u"doc (the name of a folder that holds earlier entries)"_s,
+                       u"doc/a.txt/b.txt (lies inside doc/a.txt, which the archive holds as a file)"_s}
+        << QStringList{u"ok.txt"_s, u"doc/a.txt"_s} << QStringList();
 }
 
 // What an attack on the unpacker found, each mended: the entry is named with

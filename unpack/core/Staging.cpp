@@ -69,9 +69,12 @@ void Stager::refuse(const std::string &name, const std::string &reason) {
     m_report.refused.push_back(shownName(name) + " (" + reason + ")");
 }
 
-std::string Stager::twinReason(const std::string &name) const {
-    return m_made.contains(name) ? "a second entry of this name; the first is kept"
-                                 : "differs only in case from an earlier entry";
+std::string Stager::twinReason(const std::string &made) const {
+    const auto earlier = m_made.find(made);
+    if (earlier == m_made.end())
+        return "differs only in case from an earlier entry";
+    return earlier->second == Made::Folder ? "the name of a folder that holds earlier entries"
+                                           : "a second entry of this name; the first is kept";
 }
 
 Stager::Outcome Stager::notCreated(const disk::Created &created, const std::string &made,
