@@ -39,7 +39,7 @@ int runUnpack(const disk::Path &place, const std::optional<disk::Path> &target, 
     const std::optional<disk::Path> folder =
         target ? target : ui.askTarget(check.series.volumes.front().parent_path());
     if (!folder || folder->empty()) {
-        ui.showError("No folder to extract into was chosen (--to FOLDER names one).");
+        ui.showError("No folder to extract into was chosen.\nNothing was extracted.");
         return 1;
     }
     const disk::Path root = disk::absolute(*folder);

@@ -27,6 +27,11 @@ std::string TerminalUi::ask(const std::string &question) {
 }
 
 std::optional<disk::Path> TerminalUi::askTarget(const disk::Path &) {
+    if (!console::inputIsTerminal()) {
+        console::write(console::Stream::Err,
+                       "unpack: there is no terminal to ask on; --to FOLDER names the folder\n");
+        return std::nullopt;
+    }
     std::string folder = ask("Folder to extract into: ");
     while (!folder.empty() && std::isspace(static_cast<unsigned char>(folder.back())))
         folder.pop_back();
