@@ -1,7 +1,7 @@
 #include "app/uAbout.h"
 
-#include "app/Artwork.h"
-#include "app/Prompts.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "series/LetterText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uBorderless.h"
+#include "widgets/uBorderless.h"
 
 class QFrame;
 class QLabel;

@@ -1,8 +1,8 @@
 #include "app/umain.h"
 
-#include "app/Artwork.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "widgets/Artwork.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
 #include "settings/Languages.h"
@@ -90,9 +90,8 @@ void TfoMain::FormCreate()
     if (!QFile::exists(iniPath))
         writeDefaultSettingsFile(iniPath);
 
-    fillFromDictionary(DBComboBoxEh1, u"adress"_s, u"adr"_s);
-    fillFromDictionary(DBComboBoxEh2, u"subj"_s, u"subj"_s);
-    fillFromDictionary(DBComboBoxEh3, u"from"_s, u"adr"_s);
+    for (const LetterField field : kLetterFields)
+        fillFromDictionary(field);
 
     CurrentLang = settings().readString(u"lang"_s, u"default"_s, u"error"_s);
     sbLang->setText(CurrentLang);
@@ -104,9 +103,24 @@ void TfoMain::FormCreate()
     DBComboBoxEh1->setFocus();
 }
 
-void TfoMain::fillFromDictionary(DropCombo *field, const QString &section, const QString &prefix)
+DropCombo *TfoMain::fieldOf(LetterField field) const
 {
-    const QStringList items = settings().readNumberedList(section, prefix);
+    switch (field) {
+    case LetterField::To:
+        return DBComboBoxEh1;
+    case LetterField::Subject:
+        return DBComboBoxEh2;
+    case LetterField::From:
+        return DBComboBoxEh3;
+    }
+    Q_UNREACHABLE();
+}
+
+void TfoMain::fillFromDictionary(LetterField which)
+{
+    const DictionaryPlace place = dictionaryOf(which);
+    const QStringList items = settings().readNumberedList(place.section, place.prefix);
+    DropCombo *field = fieldOf(which);
     field->clear();
     field->addItems(items);
     field->setEditText(items.isEmpty() ? QString() : items.first());

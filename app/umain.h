@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/uBorderless.h"
+#include "composition/Dictionaries.h"
+#include "delivery/uSendDialog.h"
+#include "widgets/uBorderless.h"
 
 #include <QRect>
 #include <QStringList>
@@ -18,11 +20,9 @@ class QToolButton;
 class IniStore;
 class Tfoabout;
 class TfoIniEdit;
-class TfoSendDialog;
-struct SeriesInput;
 
 // The main window: the letter fields, the text, the file list and the commands.
-class TfoMain : public TBorderlessForm {
+class TfoMain : public TBorderlessForm, public SendSource {
     Q_OBJECT
 public:
     // appDir: the program folder, ending in '/'.
@@ -37,7 +37,6 @@ public:
     bool WindowRestored = true;
     QString CurrentLang;
     QStringList LangList;
-    int PartSizeKb = 1000;
 
     // The program-wide texts of the current language.
     QString ErrMsg_IncorrectEmailTO;
@@ -129,18 +128,20 @@ public:
     void LoadLang();
     void Refreshfilesize();
     QString CheckInput();
-    void ReadPartSize();
-    // "ok", or the message saying why the archive was not made.
-    QString PackFiles(const std::function<void()> &afterArchiver = {});
-    int WriteLetterText();
     void sbSaveClick();
-    QString CorrectExt(int n) const;
-    QString VolumePath(int n) const;
 
-    // Where the series lies and who sends it to whom, from the fields.
-    SeriesInput seriesHeaders() const;
-    // seriesHeaders() with the memo's lines and the letter count of the volumes on disk.
-    SeriesInput seriesInput() const;
+    // The field of each dictionary.
+    DropCombo *fieldOf(LetterField field) const;
+    // What producing a series takes from the window, as the fields stand.
+    SeriesRequest seriesRequest() const;
+
+    // What the send dialog reads and runs.
+    QString appDir() const override { return AppDir; }
+    QString senderText() const override;
+    QString recipientText() const override;
+    QString sizeLineText() const override;
+    SeriesInput produceSeries(const QString &sender, const QString &recipients,
+                              const ProductionHooks &dialogSteps) override;
     // The memo's lines as it shows them, wrapped rows included.
     QStringList memoDisplayedLines() const;
     // The full paths and captions of the listed files, in list order.
@@ -165,8 +166,9 @@ private:
     void buildFilesAndText();
     void buildMenus();
     void AnchorCornerButtons();
-    void fillFromDictionary(DropCombo *field, const QString &section, const QString &prefix);
-    void HandOffSeries();
+    QList<FieldInput> letterFields() const;
+    void fillFromDictionary(LetterField field);
+    void HandOffSeries(const SeriesInput &input);
 
     QString m_lastDialogDir;
     bool m_busy = false;

@@ -1,7 +1,7 @@
 // The attachment list: adding, removing and the total size line.
 #include "app/umain.h"
 
-#include "app/Prompts.h"
+#include "widgets/Prompts.h"
 #include "composition/FileSizes.h"
 
 #include <QFileInfo>

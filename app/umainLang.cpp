@@ -1,7 +1,7 @@
 // The main window's interface texts in the current language.
 #include "app/umain.h"
 
-#include "app/DropCombo.h"
+#include "widgets/DropCombo.h"
 #include "settings/IniStore.h"
 #include "settings/Languages.h"
 

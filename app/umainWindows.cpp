@@ -1,12 +1,13 @@
 // The windows the main window opens: About, the dictionary editors, the send dialog, help.
 #include "app/umain.h"
 
-#include "app/Prompts.h"
+#include "widgets/Prompts.h"
 #include "app/uAbout.h"
 #include "composition/uIniEditFrom.h"
 #include "composition/uIniEditSubj.h"
 #include "composition/uIniEditTo.h"
 #include "delivery/uSendDialog.h"
+#include "widgets/DropCombo.h"
 
 #include <QUrl>
 
@@ -27,27 +28,27 @@ void TfoMain::sbHelpClick()
 void TfoMain::sbDicFromClick()
 {
     if (!foIniEditFrom)
-        foIniEditFrom = new TfoIniEditFrom(this);
+        foIniEditFrom = new TfoIniEditFrom(settings().filePath(), DBComboBoxEh3, this);
     foIniEditFrom->Open();
 }
 
 void TfoMain::sbDicToClick()
 {
     if (!foIniEditTo)
-        foIniEditTo = new TfoIniEditTo(this);
+        foIniEditTo = new TfoIniEditTo(settings().filePath(), DBComboBoxEh1, this);
     foIniEditTo->Open();
 }
 
 void TfoMain::sbDicSubjClick()
 {
     if (!foIniEditSubj)
-        foIniEditSubj = new TfoIniEditSubj(this);
+        foIniEditSubj = new TfoIniEditSubj(settings().filePath(), DBComboBoxEh2, this);
     foIniEditSubj->Open();
 }
 
 void TfoMain::SendbyLorvane1Click()
 {
     if (!foSendDialog)
-        foSendDialog = new TfoSendDialog(this);
+        foSendDialog = new TfoSendDialog(*this, this);
     foSendDialog->Open();
 }

@@ -1,12 +1,11 @@
 #include "composition/uIniEdit.h"
 
-#include "app/Artwork.h"
-#include "app/Prompts.h"
-#include "app/umain.h"
-#include "settings/IniStore.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
@@ -20,18 +19,12 @@ constexpr int kHeight = 508;
 constexpr int kToolbarHeight = 33;
 constexpr int kColumnWidth = 300;
 constexpr int kRowHeight = 15;
-// A save clears this many numbered keys before it writes the rows.
-constexpr int kClearedKeys = 101;
-// What a missing key reads as; a stored "error" ends a dictionary as well.
-const QString kEnd = u"error"_s;
 
 } // namespace
 
-TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString &writeSection,
-                       const QString &prefix, QComboBox *field, const QString &title,
-                       QPoint startAt)
-    : TBorderlessForm(main), m_main(main), m_readSection(readSection),
-      m_writeSection(writeSection), m_prefix(prefix), m_field(field)
+TfoIniEdit::TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
+                       const QString &title, QPoint startAt, QWidget *owner)
+    : TBorderlessForm(owner), m_model(iniPath, dictionary), m_field(field)
 {
     setFont(Artwork::arial(12));
     buildSecondaryCaptionBar(kWidth, title);
@@ -94,6 +87,8 @@ void TfoIniEdit::buildGrid()
                                  | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setFont(Artwork::arial(11));
+    connect(StringGrid1, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { m_model.setText(item->row(), item->text()); });
 }
 
 void TfoIniEdit::Open()
@@ -105,31 +100,22 @@ void TfoIniEdit::Open()
 
 void TfoIniEdit::FormCreate()
 {
-    const IniStore store = m_main->settings();
-    EntryCount = 0;
-    for (;;) {
-        const QString value =
-            store.readString(m_readSection, m_prefix + QString::number(EntryCount + 1), kEnd);
-        showRows(EntryCount);
-        if (value == kEnd)
-            return;
-        setCellText(EntryCount, value);
-        ++EntryCount;
-    }
+    m_model.load();
+    showRows();
 }
 
 void TfoIniEdit::SpeedButt000on3Click()
 {
     finishTyping();
-    ++EntryCount;
-    showRows(EntryCount);
+    m_model.add();
+    showRows();
 }
 
 void TfoIniEdit::SpeedButton6Click()
 {
     finishTyping();
-    EntryCount = qMax(1, EntryCount - 1);
-    showRows(EntryCount);
+    m_model.removeLast();
+    showRows();
 }
 
 void TfoIniEdit::SpeedButton7Click()
@@ -143,41 +129,23 @@ void TfoIniEdit::SpeedButton59Click()
     finishTyping();
     // A refused write ends the save where it happened; the editor stays open.
     Prompts::runCommand(this, [this] {
-        IniStore store = m_main->settings();
-        for (int number = 1; number <= kClearedKeys; ++number)
-            store.deleteKey(m_writeSection, m_prefix + QString::number(number));
-        for (int row = 0; row < EntryCount; ++row)
-            store.writeString(m_writeSection, m_prefix + QString::number(row + 1), cellText(row));
+        m_model.save();
         refillField();
         close();
     });
 }
 
-// The table shows count rows, and never fewer than one.
-void TfoIniEdit::showRows(int count)
+// The table shows the model's rows with their texts.
+void TfoIniEdit::showRows()
 {
-    const int rows = qMax(1, count);
-    const int before = StringGrid1->rowCount();
-    for (int row = rows; row < before; ++row)
-        m_hiddenRowTexts.insert(row, cellText(row));
-    StringGrid1->setRowCount(rows);
-    for (int row = before; row < rows; ++row)
-        StringGrid1->setItem(row, 0, new QTableWidgetItem(m_hiddenRowTexts.value(row)));
-}
-
-QString TfoIniEdit::cellText(int row) const
-{
-    const QTableWidgetItem *item = StringGrid1->item(row, 0);
-    return item ? item->text() : QString();
-}
-
-// A row not on show yet keeps its text until it is shown.
-void TfoIniEdit::setCellText(int row, const QString &text)
-{
-    if (row < StringGrid1->rowCount())
-        StringGrid1->item(row, 0)->setText(text);
-    else
-        m_hiddenRowTexts.insert(row, text);
+    const QSignalBlocker quiet(StringGrid1);
+    StringGrid1->setRowCount(m_model.rowCount());
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        if (QTableWidgetItem *item = StringGrid1->item(row, 0))
+            item->setText(m_model.text(row));
+        else
+            StringGrid1->setItem(row, 0, new QTableWidgetItem(m_model.text(row)));
+    }
 }
 
 // Text still in a cell's editor belongs to the cell before a button acts:
@@ -192,7 +160,7 @@ void TfoIniEdit::finishTyping()
 void TfoIniEdit::refillField()
 {
     const QString typed = m_field->currentText();
-    const QStringList items = m_main->settings().readNumberedList(m_readSection, m_prefix);
+    const QStringList items = m_model.stored();
     m_field->clear();
     m_field->addItems(items);
     m_field->setEditText(items.isEmpty() ? typed : items.first());

@@ -6,5 +6,5 @@
 class TfoIniEditFrom : public TfoIniEdit {
     Q_OBJECT
 public:
-    explicit TfoIniEditFrom(TfoMain *main);
+    TfoIniEditFrom(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

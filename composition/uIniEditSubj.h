@@ -6,5 +6,5 @@
 class TfoIniEditSubj : public TfoIniEdit {
     Q_OBJECT
 public:
-    explicit TfoIniEditSubj(TfoMain *main);
+    TfoIniEditSubj(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

@@ -6,5 +6,5 @@
 class TfoIniEditTo : public TfoIniEdit {
     Q_OBJECT
 public:
-    explicit TfoIniEditTo(TfoMain *main);
+    TfoIniEditTo(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

@@ -78,7 +78,7 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
     return letter;
 }
 
-QString checkHeaderTexts(const SeriesInput &input)
+void checkHeaderTexts(const SeriesInput &input)
 {
     // Read as the letters will read them.
     MailMessage letter;
@@ -86,13 +86,14 @@ QString checkHeaderTexts(const SeriesInput &input)
     letter.SetRecipients(input.recipients);
     letter.SetSubject(input.subject);
     const QString refusal = headerTextRefusal(letter);
-    return refusal.isEmpty() ? u"ok"_s : u"Message refused: %1."_s.arg(refusal);
+    if (!refusal.isEmpty())
+        throw AppError::refusal(u"Message refused: %1."_s.arg(refusal));
 }
 
-QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId)
+void checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId)
 {
     if (!limit || *limit <= 0)
-        return u"ok"_s;
+        return;
     int firstTooBig = 0;
     qint64 firstTooBigSize = 0;
     qint64 volumeOverhead = 0; // a volume letter without its volume
@@ -100,8 +101,9 @@ QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, co
         const MailMessage letter = buildLetter(input, i, seriesId);
         const qint64 size = mimeSize(letter, MimeOptions());
         if (i == input.letterCount && size > *limit)
-            return u"The SMTP server accepts letters of at most %1 KB; the closing letter with unpack.exe needs %2 KB."_s
-                .arg(kilobytes(*limit), kilobytes(size));
+            throw AppError::refusal(
+                u"The SMTP server accepts letters of at most %1 KB; the closing letter with unpack.exe needs %2 KB."_s
+                    .arg(kilobytes(*limit), kilobytes(size)));
         if (i == input.letterCount)
             break;
         if (size > *limit && firstTooBig == 0) {
@@ -111,11 +113,11 @@ QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, co
         volumeOverhead = std::max(volumeOverhead, size - base64Size(QFileInfo(letter.attachments().first()).size()));
     }
     if (firstTooBig == 0)
-        return u"ok"_s;
+        return;
     const qint64 partKb = largestFitting(*limit - volumeOverhead) / 1024;
-    return u"The SMTP server accepts letters of at most %1 KB; letter %2 of this series needs %3 KB. "
+    throw AppError::refusal(u"The SMTP server accepts letters of at most %1 KB; letter %2 of this series needs %3 KB. "
            "Set the part size to %4 KB or less."_s
-        .arg(kilobytes(*limit), QString::number(firstTooBig), kilobytes(firstTooBigSize), QString::number(partKb));
+        .arg(kilobytes(*limit), QString::number(firstTooBig), kilobytes(firstTooBigSize), QString::number(partKb)));
 }
 
 QString outboxFileName(int i, int letterCount)
@@ -127,9 +129,7 @@ QString outboxFileName(int i, int letterCount)
 
 void writeOutbox(const SeriesInput &input)
 {
-    const QString check = checkHeaderTexts(input);
-    if (check != u"ok"_s)
-        throw AppError(check);
+    checkHeaderTexts(input);
 
     const QString outbox = input.appDir + u"outbox/"_s;
     if (!QDir().mkpath(outbox))
@@ -148,10 +148,11 @@ void writeOutbox(const SeriesInput &input)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw AppError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
-        QString error;
-        if (!writeMime(file, buildLetter(input, i, seriesId), options, &error)) {
+        try {
+            writeMime(file, buildLetter(input, i, seriesId), options);
+        } catch (const AppError &failure) {
             file.cancelWriting();
-            throw AppError(u"Cannot write %1: %2"_s.arg(path, error));
+            throw AppError(u"Cannot write %1: %2"_s.arg(path, failure.message()));
         }
         if (!file.commit())
             throw AppError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));

@@ -1,5 +1,6 @@
 #include "delivery/MimeWriter.h"
 
+#include "settings/AppError.h"
 #include "settings/Cp1251.h"
 
 #include <QFile>
@@ -226,70 +227,58 @@ qint64 readFull(QFile &file, char *buffer, qint64 max)
 
 class ContentWriter {
 public:
-    ContentWriter(QIODevice &out, const std::function<void(qint64)> &onWork, QString *error)
-        : m_out(out), m_onWork(onWork), m_error(error) {}
+    ContentWriter(QIODevice &out, const std::function<void(qint64)> &onWork)
+        : m_out(out), m_onWork(onWork) {}
 
     // A write that would pass a multiple of kProgressStep stops there and
     // reports first, so that no such count is skipped.
-    bool write(const char *data, qint64 size)
+    void write(const char *data, qint64 size)
     {
         while (size > 0) {
             const qint64 piece = std::min(size, kProgressStep - m_written % kProgressStep);
-            if (!writeReported(data, piece))
-                return false;
+            writeReported(data, piece);
             data += piece;
             size -= piece;
         }
-        return true;
     }
-    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
 
-    bool writeBase64File(const QString &path)
+    void writeBase64File(const QString &path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return fail(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
+            throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
         QByteArray chunk(kChunkBytes, Qt::Uninitialized);
         char line[76 + 2];
         for (;;) {
             const qint64 got = readFull(file, chunk.data(), kChunkBytes);
             if (got < 0)
-                return fail(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
+                throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
             if (got == 0)
-                return true;
+                return;
             const QByteArray encoded = QByteArray::fromRawData(chunk.constData(), got).toBase64();
             for (qsizetype at = 0; at < encoded.size(); at += 76) {
                 const qsizetype length = std::min<qsizetype>(76, encoded.size() - at);
                 std::memcpy(line, encoded.constData() + at, size_t(length));
                 line[length] = '\r';
                 line[length + 1] = '\n';
-                if (!write(line, length + 2))
-                    return false;
+                write(line, length + 2);
             }
         }
     }
 
 private:
-    bool writeReported(const char *data, qint64 size)
+    void writeReported(const char *data, qint64 size)
     {
         if (m_out.write(data, size) != size)
-            return fail(u"Cannot write the message: "_s + m_out.errorString());
+            throw AppError(u"Cannot write the message: "_s + m_out.errorString());
         m_written += size;
         if (m_onWork)
             m_onWork(m_written);
-        return true;
-    }
-
-    bool fail(const QString &text)
-    {
-        if (m_error)
-            *m_error = text;
-        return false;
     }
 
     QIODevice &m_out;
     const std::function<void(qint64)> &m_onWork;
-    QString *m_error;
     qint64 m_written = 0;
 };
 
@@ -312,31 +301,24 @@ QString headerTextRefusal(const MailMessage &message)
     return {};
 }
 
-bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
-               QString *error, const std::function<void(qint64)> &onWork)
+void writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
+               const std::function<void(qint64)> &onWork)
 {
     const QString refusal = headerTextRefusal(message);
-    if (!refusal.isEmpty()) {
-        if (error)
-            *error = u"Message refused: "_s + refusal;
-        return false;
-    }
+    if (!refusal.isEmpty())
+        throw AppError::refusal(u"Message refused: "_s + refusal);
     const QByteArray boundary = boundaryOf(options);
     const QByteArray header = headerBlock(message, options, boundary);
-    if (out.write(header) != header.size()) {
-        if (error)
-            *error = u"Cannot write the message: "_s + out.errorString();
-        return false;
-    }
+    if (out.write(header) != header.size())
+        throw AppError(u"Cannot write the message: "_s + out.errorString());
 
-    ContentWriter content(out, onWork, error);
-    if (!content.write(textPart(message, boundary)))
-        return false;
+    ContentWriter content(out, onWork);
+    content.write(textPart(message, boundary));
     for (const QString &path : message.attachments()) {
-        if (!content.write(attachmentHeader(path, boundary)) || !content.writeBase64File(path))
-            return false;
+        content.write(attachmentHeader(path, boundary));
+        content.writeBase64File(path);
     }
-    return content.write(closingDelimiter(boundary));
+    content.write(closingDelimiter(boundary));
 }
 
 qint64 mimeSize(const MailMessage &message, const MimeOptions &options)

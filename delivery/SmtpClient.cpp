@@ -274,8 +274,13 @@ void SmtpClient::writeData(const MailMessage &message, const std::function<void(
 {
     DotStuffingSink sink(*m_socket, m_writeStallMs);
     QString error;
-    if (writeMime(sink, message, MimeOptions(), &error, onWork) && sink.finish())
-        return;
+    try {
+        writeMime(sink, message, MimeOptions(), onWork);
+        if (sink.finish())
+            return;
+    } catch (const AppError &failure) {
+        error = failure.message();
+    }
     if (sink.outcome() == WriteOutcome::Stalled)
         throwStalled();
     // Without the closing dot the server drops the unfinished letter.

@@ -1,13 +1,9 @@
 #include "delivery/uSendDialog.h"
 
-#include "app/Artwork.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
-#include "app/umain.h"
-#include "delivery/LetterSeries.h"
 #include "delivery/MimeWriter.h"
-#include "series/WorkDir.h"
-#include "settings/IniStore.h"
+#include "delivery/SeriesSender.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,8 +56,8 @@ QProgressBar *bar(QWidget *parent, const QString &name, int y)
 
 } // namespace
 
-TfoSendDialog::TfoSendDialog(TfoMain *main)
-    : QDialog(main, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_main(main)
+TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_source(source)
 {
     setObjectName(u"foSendDialog"_s);
     setWindowTitle(u"Send mail"_s);
@@ -115,19 +111,23 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
     FormCreate();
 }
 
+IniStore TfoSendDialog::settings() const
+{
+    return IniStore(m_source.appDir() + u"lorvane.ini"_s);
+}
+
 void TfoSendDialog::FormCreate()
 {
-    edRelay->setText(
-        m_main->settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
+    edRelay->setText(settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
 }
 
 void TfoSendDialog::Open()
 {
-    lbFrom->setText(m_main->DBComboBoxEh3->currentText());
+    lbFrom->setText(m_source.senderText());
     lbFrom->adjustSize();
-    lbTo->setText(m_main->DBComboBoxEh1->currentText());
+    lbTo->setText(m_source.recipientText());
     lbTo->adjustSize();
-    lbAttachedFiles->setText(m_main->lbAttachedFiles->text());
+    lbAttachedFiles->setText(m_source.sizeLineText());
     lbAttachedFiles->adjustSize();
     SpeedButton1->setEnabled(true);
     setOuterHeight(200);
@@ -164,7 +164,7 @@ void TfoSendDialog::done(int result)
 void TfoSendDialog::FormClose()
 {
     Prompts::runCommand(this, [this] {
-        m_main->settings().writeString(u"system"_s, u"account"_s, edRelay->text());
+        settings().writeString(u"system"_s, u"account"_s, edRelay->text());
     });
 }
 
@@ -172,7 +172,7 @@ void TfoSendDialog::SpeedButton1Click()
 {
     SpeedButton1->setEnabled(false);
     m_sending = true;
-    Prompts::runCommand(this, [this] { sendSeries(); });
+    Prompts::runCommand(this, [this] { SendCommand(); });
     m_sending = false;
     if (m_closeRequested) {
         m_closeRequested = false;
@@ -180,63 +180,34 @@ void TfoSendDialog::SpeedButton1Click()
     }
 }
 
-void TfoSendDialog::sendSeries()
+void TfoSendDialog::SendCommand()
 {
-    if (IdSMTP1.Connected())
-        IdSMTP1.Disconnect();
-    IdSMTP1.SetHost(edRelay->text());
-    IdSMTP1.Connect(kConnectTimeoutMs);
-    if (!IdSMTP1.Connected())
+    if (!connectRelay(IdSMTP1, edRelay->text()))
         return Prompts::message(this, u"SMTP server not aviable"_s);
 
-    const QString checked = m_main->CheckInput();
-    if (checked != u"ok"_s)
-        return Prompts::message(this, checked);
-    SeriesInput input = m_main->seriesHeaders();
-    input.sender = lbFrom->text();
-    input.recipients = lbTo->text().trimmed();
-    const QString headers = checkHeaderTexts(input);
-    if (headers != u"ok"_s)
-        return Prompts::message(this, headers);
-
-    m_main->ReadPartSize();
-    PrepareWorkDir(m_main->AppDir);
-    setOuterHeight(300);
-    const QString packed = m_main->PackFiles([this] {
+    ProductionHooks steps;
+    steps.beforePacking = [this] { setOuterHeight(300); };
+    steps.packing.afterArchiver = [this] {
         raise();
         activateWindow();
         QCoreApplication::processEvents();
-    });
-    if (packed != u"ok"_s)
-        return Prompts::message(this, packed);
-    LetterCount = m_main->WriteLetterText();
-    const int total = LetterCount;
-    input.letterCount = total;
-    input.bodyLines = m_main->memoDisplayedLines();
+    };
+    const SeriesInput input =
+        m_source.produceSeries(lbFrom->text(), lbTo->text().trimmed(), steps);
+    LetterCount = input.letterCount;
 
-    const QString seriesId = newSeriesId();
-    if (const auto limit = IdSMTP1.sizeLimit(); limit && *limit > 0) {
-        const QString fits = checkSizeLimit(input, *limit, seriesId);
-        if (fits != u"ok"_s)
-            return Prompts::message(this, fits);
-    }
-
-    int i = 1;
-    while (QFileInfo::exists(m_main->VolumePath(i))) {
-        IdMsgSend = buildLetter(input, i, seriesId);
-        CurrentFileSize = QFileInfo(m_main->VolumePath(i)).size();
+    SendHooks hooks;
+    hooks.letterStarting = [this](int i, qint64 fileSize) {
         CurrentLetter = i;
-        IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
-        ++i;
-        ProgressBar1->setValue(int(double(i) / (total + 1) * 100));
+        CurrentFileSize = fileSize;
+    };
+    hooks.work = [this](qint64 count) { IdSMTP1Work(count); };
+    hooks.letterSent = [this](int i) {
+        if (i < LetterCount)
+            ProgressBar1->setValue(int(double(i + 1) / (LetterCount + 1) * 100));
         QCoreApplication::processEvents();
-    }
-
-    IdMsgSend = buildLetter(input, total, seriesId);
-    CurrentFileSize = QFileInfo(m_main->AppDir + u"unpack.exe"_s).size();
-    CurrentLetter = total;
-    IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
-    QCoreApplication::processEvents();
+    };
+    sendSeries(IdSMTP1, input, hooks);
 
     ProgressBar1->setValue(100);
     ProgressBar2->setValue(100);

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "delivery/MailMessage.h"
+#include "delivery/SeriesProduction.h"
 #include "delivery/SmtpClient.h"
+
+#include "settings/IniStore.h"
 
 #include <QDialog>
 
@@ -10,16 +12,31 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
-class TfoMain;
+
+// What the send dialog needs from the window that opens it.
+class SendSource {
+public:
+    virtual QString appDir() const = 0;
+    virtual QString senderText() const = 0;
+    virtual QString recipientText() const = 0;
+    virtual QString sizeLineText() const = 0;
+    // Produces the series for the given sender and recipients; the dialog's
+    // own steps run before packing and right after the archiver has ended.
+    virtual SeriesInput produceSeries(const QString &sender, const QString &recipients,
+                                      const ProductionHooks &dialogSteps) = 0;
+
+protected:
+    ~SendSource() = default;
+};
 
 // The send dialog: the relay, sender and recipient, and the progress of the
 // letter under way and of the whole series.
 class TfoSendDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfoSendDialog(TfoMain *main);
+    TfoSendDialog(SendSource &source, QWidget *owner);
 
-    // Copies sender, recipient and the size line from the main window, then shows modally.
+    // Copies sender, recipient and the size line from the source, then shows modally.
     void Open();
 
     QLabel *Label1 = nullptr;
@@ -41,7 +58,6 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
     SmtpClient IdSMTP1;
-    MailMessage IdMsgSend;
 
     // Progress state of the series under way.
     int LetterCount = 0;
@@ -60,10 +76,10 @@ public:
 private:
     void FormCreate();
     void FormClose();
-    void sendSeries();
-    void sendLetter(int i, const QString &attachedFile);
+    void SendCommand();
+    IniStore settings() const;
 
-    TfoMain *m_main;
+    SendSource &m_source;
     bool m_sending = false;
     bool m_closeRequested = false;
 };

@@ -1,7 +1,7 @@
 // Builds the help document: lays out the HTML source, with pictures of the
 // program's own windows, and prints it as PDF.
 //   makehelp SOURCE.html OUTPUT.pdf
-#include "app/DropCombo.h"
+#include "widgets/DropCombo.h"
 #include "app/umain.h"
 #include "composition/uIniEdit.h"
 #include "delivery/uSendDialog.h"

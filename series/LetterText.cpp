@@ -1,6 +1,7 @@
 #include "series/LetterText.h"
 
 #include "series/Volumes.h"
+#include "series/WorkDir.h"
 #include "settings/AppError.h"
 #include "settings/Cp1251.h"
 
@@ -36,14 +37,19 @@ QString appendMemoLine(const QString &text, const QString &line)
     return text + u'\n' + line;
 }
 
-QByteArray messageTxtBytes(const QString &memoText)
+QStringList memoLines(const QString &memoText)
 {
     QStringList lines = memoText.split(u'\n');
     // A final line break ends the last line; it does not start another.
     if (memoText.isEmpty() || memoText.endsWith(u'\n'))
         lines.removeLast();
+    return lines;
+}
+
+QByteArray messageTxtBytes(const QString &memoText)
+{
     QByteArray bytes;
-    for (const QString &line : std::as_const(lines))
+    for (const QString &line : memoLines(memoText))
         bytes += toAnsi(line) + "\r\n";
     return bytes;
 }
@@ -57,4 +63,14 @@ void saveMessageTxt(const QString &path, const QString &memoText)
     if (!file.open(QIODevice::WriteOnly) || file.write(messageTxtBytes(memoText)) < 0
         || !file.commit())
         throw AppError(u"Cannot create file \"%1\". %2"_s.arg(path, file.errorString()));
+}
+
+int WriteLetterText(const QString &appDir, QString &memoText, const QStringList &captions,
+                    const QString &fileListMsg, const QString &finalMsg)
+{
+    const int letterCount = LetterCountOf(WorkDirOf(appDir));
+    for (const QString &line : letterBlockLines(letterCount, captions, fileListMsg, finalMsg))
+        memoText = appendMemoLine(memoText, line);
+    saveMessageTxt(appDir + u"message.txt"_s, memoText);
+    return letterCount;
 }

@@ -2,6 +2,7 @@
 
 #include "series/RunAndWait.h"
 #include "series/WorkDir.h"
+#include "settings/AppError.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -117,12 +118,12 @@ QByteArray listFileBytes(const QStringList &fullPaths)
     return bytes;
 }
 
-QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-                  const PackHooks &hooks)
+void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+               const PackHooks &hooks)
 {
     for (const QString &path : fullPaths) {
         if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
-            return refusal;
+            throw AppError::refusal(refusal);
     }
 
     const QString workDir = WorkDirOf(appDir);
@@ -132,19 +133,20 @@ QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partS
     // A cut command line would lose the part size or the list: refuse instead.
     const QString fullLine = quotedArgument(archiver) + u' ' + params;
     if (buildCommandLine(archiver, params) != fullLine)
-        return u"The archive was not made: the program folder's path \"%1\" is too long "
-               "for the archiver's command line."_s.arg(appDir);
+        throw AppError::refusal(u"The archive was not made: the program folder's path \"%1\" is too long "
+               "for the archiver's command line."_s.arg(appDir));
 
     const QString listPath = appDir + u"list.bak"_s;
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
-            listPath, list.errorString());
+        throw AppError::refusal(u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
+            listPath, list.errorString()));
     const bool listWritten = list.write(listFileBytes(fullPaths)) >= 0 && list.flush();
     list.close();
     if (!listWritten) {
         QFile::remove(listPath);
-        return u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath);
+        throw AppError::refusal(
+            u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath));
     }
 
     const RunOutcome outcome =
@@ -153,11 +155,12 @@ QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partS
         hooks.afterArchiver();
     QFile::remove(listPath);
 
+    // One volume is named like every other, so the series always starts at ".001".
     const QString unsplit = workDir + u"a.7z"_s;
-    if (QFile::exists(unsplit))
-        QFile::rename(unsplit, VolumePath(workDir, 1));
+    const bool renamed = !QFile::exists(unsplit) || QFile::rename(unsplit, VolumePath(workDir, 1));
 
     if (!outcome.started || outcome.crashed || outcome.exitCode != 0)
-        return failureMessage(archiver, outcome);
-    return u"ok"_s;
+        throw AppError::refusal(failureMessage(archiver, outcome));
+    if (!renamed)
+        throw AppError(u"Cannot rename %1 to %2"_s.arg(unsplit, VolumePath(workDir, 1)));
 }

@@ -1,8 +1,8 @@
 // The input check and the "Send by default email client" command, end to end
 // with the real 7-Zip.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "settings/Cp1251.h"
 #include "settings/IniStore.h"

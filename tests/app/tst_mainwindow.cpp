@@ -1,7 +1,7 @@
 // The main window: start-up, interface texts, caption-bar handling, the file list.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "settings/Cp1251.h"
 #include "settings/DefaultSettings.h"

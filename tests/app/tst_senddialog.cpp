@@ -1,8 +1,8 @@
 // The send dialog: opening and closing, the progress display, and the whole
 // series sent to a real SMTP server on loopback.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "delivery/MailTools.h"
 #include "delivery/uSendDialog.h"

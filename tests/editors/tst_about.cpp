@@ -1,6 +1,6 @@
 // The About window and its links.
 #include "TestAppDir.h"
-#include "app/Prompts.h"
+#include "widgets/Prompts.h"
 #include "app/uAbout.h"
 #include "app/umain.h"
 

@@ -1,7 +1,7 @@
 // The sender, recipient and subject dictionary editors.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "composition/uIniEdit.h"
 #include "settings/IniStore.h"

@@ -1,4 +1,4 @@
-#include "app/Prompts.h"
+#include "widgets/Prompts.h"
 
 #include "settings/AppError.h"
 
@@ -58,7 +58,10 @@ void runCommand(QWidget *parent, const std::function<void()> &command)
     try {
         command();
     } catch (const AppError &failure) {
-        error(parent, failure.message());
+        if (failure.isRefusal())
+            message(parent, failure.message());
+        else
+            error(parent, failure.message());
     }
 }
 

@@ -1,6 +1,6 @@
-#include "app/uBorderless.h"
+#include "widgets/uBorderless.h"
 
-#include "app/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -20,7 +20,8 @@ QStringList openFileNames(QWidget *parent, const QString &startDir);
 // The system shell's "open" for web pages, mail links and documents.
 void openUrl(const QUrl &url);
 
-// Runs a command; an AppError ends it and shows in the standard error box.
+// Runs a command; an AppError ends it: a refusal shows in a plain message
+// box, any other error in the standard error box.
 void runCommand(QWidget *parent, const std::function<void()> &command);
 
 struct Hooks {

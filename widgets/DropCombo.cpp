@@ -1,4 +1,4 @@
-#include "app/DropCombo.h"
+#include "widgets/DropCombo.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
