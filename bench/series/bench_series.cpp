@@ -4,6 +4,7 @@
 
 #include "composition/FileSizes.h"
 #include "series/Volumes.h"
+#include "settings/AppError.h"
 #include "series/WorkDir.h"
 
 #include <QCoreApplication>
@@ -123,11 +124,11 @@ Cost runArchiverDirectly(const QString &appDir, const QStringList &paths)
 
 Cost runPackFiles(const QString &appDir, const QStringList &paths)
 {
-    QString result;
-    const Cost cost = measure([&] { result = PackFiles(appDir, paths, kPartSizeKb); });
-    if (result != u"ok"_s)
-        qFatal("PackFiles failed: %s", qPrintable(result));
-    return cost;
+    try {
+        return measure([&] { PackFiles(appDir, paths, kPartSizeKb); });
+    } catch (const AppError &failure) {
+        qFatal("PackFiles failed: %s", qPrintable(failure.message()));
+    }
 }
 
 void report(const char *what, const std::vector<Cost> &direct, const std::vector<Cost> &packed)

@@ -113,7 +113,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TestAppDir dir;
         TfoMain main(dir.path());
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.ProgressBar2->setValue(7);
         dialog.CurrentFileSize = 100 * 1024;
         dialog.CurrentLetter = 3;
@@ -136,7 +136,7 @@ private slots:
         main.DBComboBoxEh1->setEditText(u"a@example.com, b@example.com"_s);
         main.Memo1->setPlainText(u".starts with a dot\nHello"_s);
         main.show(); // the body carries the memo's lines as shown
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.edRelay->setText(server.relay());
         dialog.lbFrom->setText(main.DBComboBoxEh3->currentText());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
@@ -193,7 +193,7 @@ private slots:
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        main.foSendDialog = new TfoSendDialog(&main);
+        main.foSendDialog = new TfoSendDialog(main, &main);
         TfoSendDialog *dialog = main.foSendDialog;
         dialog->edRelay->setText(server.relay());
         Captured captured;
@@ -234,7 +234,7 @@ private slots:
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.edRelay->setText(failure == u"relay"_s ? u"127.0.0.1:1"_s : server.relay());
         dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s : main.DBComboBoxEh3->currentText());
         main.DBComboBoxEh3->setEditText(dialog.lbFrom->text());

@@ -18,8 +18,7 @@ namespace {
 
 // One of the three dictionaries, as the main window knows it.
 struct Dictionary {
-    QString section;
-    QString prefix;
+    DictionaryPlace place;
     TfoIniEdit *TfoMain::*editor;
     void (TfoMain::*opener)();
     DropCombo *TfoMain::*field;
@@ -28,13 +27,13 @@ struct Dictionary {
 Dictionary dictionary(const QString &name)
 {
     if (name == u"From"_s)
-        return {u"from"_s, u"adr"_s, &TfoMain::foIniEditFrom, &TfoMain::sbDicFromClick,
-                &TfoMain::DBComboBoxEh3};
+        return {dictionaryOf(LetterField::From), &TfoMain::foIniEditFrom,
+                &TfoMain::sbDicFromClick, &TfoMain::DBComboBoxEh3};
     if (name == u"To"_s)
-        return {u"adress"_s, u"adr"_s, &TfoMain::foIniEditTo, &TfoMain::sbDicToClick,
+        return {dictionaryOf(LetterField::To), &TfoMain::foIniEditTo, &TfoMain::sbDicToClick,
                 &TfoMain::DBComboBoxEh1};
-    return {u"subj"_s, u"subj"_s, &TfoMain::foIniEditSubj, &TfoMain::sbDicSubjClick,
-            &TfoMain::DBComboBoxEh2};
+    return {dictionaryOf(LetterField::Subject), &TfoMain::foIniEditSubj,
+            &TfoMain::sbDicSubjClick, &TfoMain::DBComboBoxEh2};
 }
 
 // A settings file holding just the given sections, written before the main window starts.
@@ -150,7 +149,7 @@ void TestIniEditors::opensAtItsPlaceAndKeepsIt()
     editor->move(40, 50);
     QTest::mouseClick(editor->sbClose, Qt::LeftButton);
     QVERIFY(!editor->isVisible());
-    IniStore(dir.file(u"lorvane.ini"_s)).writeString(dic.section, dic.prefix + u"1"_s, u"changed"_s);
+    IniStore(dir.file(u"lorvane.ini"_s)).writeString(dic.place.section, dic.place.prefix + u"1"_s, u"changed"_s);
     QCOMPARE(open(main, dic), editor);
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->pos(), QPoint(40, 50));
@@ -176,7 +175,7 @@ void TestIniEditors::savedUnchangedKeepsTheDictionary()
                       + section(u"subj"_s, u"subj"_s, {u"Subject"_s}));
     IniStore store(dir.file(u"lorvane.ini"_s));
     for (int i = 0; i < entries.size(); ++i)
-        store.writeString(dic.section, dic.prefix + QString::number(i + 1), entries[i]);
+        store.writeString(dic.place.section, dic.place.prefix + QString::number(i + 1), entries[i]);
     TfoMain main(dir.path());
     const QList<DropCombo *> fields = {main.DBComboBoxEh1, main.DBComboBoxEh2, main.DBComboBoxEh3};
     QStringList textsBefore;
@@ -185,12 +184,12 @@ void TestIniEditors::savedUnchangedKeepsTheDictionary()
 
     TfoIniEdit *editor = open(main, dic);
     QCOMPARE(rows(editor), entries);
-    QCOMPARE(editor->EntryCount, 3);
+    QCOMPARE(editor->EntryCount(), 3);
     DropCombo *field = main.*dic.field;
     field->setEditText(u"typed by the user"_s);
     QTest::mouseClick(editor->SpeedButton59, Qt::LeftButton);
 
-    QCOMPARE(numberedKeys(dir, dic.section, dic.prefix, 4), entries + QStringList{u"<none>"_s});
+    QCOMPARE(numberedKeys(dir, dic.place.section, dic.place.prefix, 4), entries + QStringList{u"<none>"_s});
     QCOMPARE(items(field), entries);
     QCOMPARE(field->currentText(), entries.first());
     QVERIFY(!editor->isVisible());
@@ -220,7 +219,7 @@ void TestIniEditors::emptyDictionary()
     main.DBComboBoxEh3->setEditText(u"typed@example.com"_s);
     TfoIniEdit *editor = open(main, dictionary(u"From"_s));
     QCOMPARE(rows(editor), QStringList{QString()});
-    QCOMPARE(editor->EntryCount, 0);
+    QCOMPARE(editor->EntryCount(), 0);
 
     if (!pressFirst.isEmpty())
         QTest::mouseClick(editor->findChild<QToolButton *>(pressFirst), Qt::LeftButton);
@@ -247,7 +246,7 @@ void TestIniEditors::deletedRowComesBackWithItsText()
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s}));
     QTest::mouseClick(editor->SpeedButt000on3, Qt::LeftButton);
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s, u"edited@x"_s}));
-    QCOMPARE(editor->EntryCount, 3);
+    QCOMPARE(editor->EntryCount(), 3);
 
     // A refresh reads the file; the row never used since shows empty when added.
     QTest::mouseClick(editor->SpeedButton7, Qt::LeftButton);
@@ -265,7 +264,7 @@ void TestIniEditors::deleteLeavesOneEntry()
     typeInto(editor, 0, QString());
     editor->SpeedButton6Click();
     editor->SpeedButton6Click();
-    QCOMPARE(editor->EntryCount, 1);
+    QCOMPARE(editor->EntryCount(), 1);
     QCOMPARE(editor->StringGrid1->rowCount(), 1);
     editor->SpeedButton59Click();
     QCOMPARE(numberedKeys(dir, u"from"_s, u"adr"_s, 2), (QStringList{QString(), u"<none>"_s}));
@@ -284,7 +283,7 @@ void TestIniEditors::errorRowEndsTheList()
     QCOMPARE(numberedKeys(dir, u"adress"_s, u"adr"_s, 3), (QStringList{u"a@x"_s, u"error"_s, u"c@x"_s}));
     QCOMPARE(items(main.DBComboBoxEh1), QStringList{u"a@x"_s});
     editor->SpeedButton7Click();
-    QCOMPARE(editor->EntryCount, 1);
+    QCOMPARE(editor->EntryCount(), 1);
     QCOMPARE(rows(editor), QStringList{u"a@x"_s});
 }
 
@@ -297,7 +296,7 @@ void TestIniEditors::longDictionaryKeepsItsTail()
     writeIni(dir, section(u"subj"_s, u"subj"_s, entries));
     TfoMain main(dir.path());
     TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
-    QCOMPARE(editor->EntryCount, 105);
+    QCOMPARE(editor->EntryCount(), 105);
 
     for (int i = 0; i < 10; ++i)
         editor->SpeedButton6Click();

@@ -1,4 +1,5 @@
 #include "series/Volumes.h"
+#include "settings/AppError.h"
 
 #include "series/WorkDir.h"
 
@@ -13,6 +14,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// "ok" when the call returns, else the text of the refusal it throws
+// (an error of another kind is marked as such).
+template <typename Call>
+QString outcomeOf(Call call)
+{
+    try {
+        call();
+    } catch (const AppError &failure) {
+        return failure.isRefusal() ? failure.message() : u"error: "_s + failure.message();
+    }
+    return u"ok"_s;
+}
 
 // Random bytes do not compress, so the volume count follows from the sizes.
 QByteArray randomBytes(qsizetype size, quint32 seed)
@@ -166,8 +180,8 @@ void TestVolumes::packsIntoVolumesThatRestore()
     QVERIFY(writeFile(sources + u"first file.bin"_s, first));
     QVERIFY(writeFile(sources + u"Второй.bin"_s, second));
 
-    const QString result = PackFiles(
-        appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+    const QString result = outcomeOf([&] { PackFiles(
+        appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100); });
 
     QCOMPARE(result, u"ok"_s);
     QCOMPARE(filesIn(workDir), QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
@@ -187,7 +201,7 @@ void TestVolumes::singleVolumeIsNamed001()
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
 
-    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000); }), u"ok"_s);
 
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"a.7z.001"_s}));
     const QString restored = app.file(u"restored/"_s);
@@ -199,7 +213,7 @@ void TestVolumes::emptyListIsNoError()
 {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
-    QCOMPARE(PackFiles(app.path(), {}, 1000), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {}, 1000); }), u"ok"_s);
     QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 2);
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
@@ -217,7 +231,7 @@ void TestVolumes::runsTheCallersStepBeforeTheListGoes()
         volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
     };
 
-    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks); }), u"ok"_s);
 
     QCOMPARE(listSeen, QFile::encodeName(app.file(u"small.txt"_s)) + "\r\n");
     QVERIFY(volumeSeen);
@@ -249,7 +263,7 @@ void TestVolumes::archiverFailureIsReported()
     if (fileVanished)
         files.append(app.file(u"gone.txt"_s));
 
-    const QString result = PackFiles(app.path(), files, partSizeKb);
+    const QString result = outcomeOf([&] { PackFiles(app.path(), files, partSizeKb); });
 
     QVERIFY2(result.startsWith(u"The archive was not made"_s), qPrintable(result));
     QVERIFY2(result.contains(quoted), qPrintable(result));
@@ -275,7 +289,7 @@ void TestVolumes::refusesNamesTheListCannotCarry()
     QVERIFY(writeFile(app.file(name), "x"));
     QVERIFY(writeFile(app.file(u"ok.txt"_s), "y"));
 
-    const QString result = PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
+    const QString result = outcomeOf([&] { PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000); });
 
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
@@ -291,7 +305,7 @@ void TestVolumes::refusesAFolderTooLongForTheCommandLine()
     QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
     PrepareWorkDir(appDir);
 
-    const QString result = PackFiles(appDir, {}, 1000);
+    const QString result = outcomeOf([&] { PackFiles(appDir, {}, 1000); });
 
     QVERIFY2(result.contains(u"too long"_s), qPrintable(result));
     QCOMPARE(LetterCountOf(WorkDirOf(appDir)), 1);
