@@ -1,19 +1,19 @@
 #include "app/umain.h"
 
-#include "widgets/Artwork.h"
-#include "widgets/DropCombo.h"
-#include "widgets/Prompts.h"
+#include "series/WorkDir.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
 #include "settings/Languages.h"
-#include "series/WorkDir.h"
+#include "widgets/Artwork.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -34,8 +34,7 @@ constexpr int kRestoredWidth = 565;
 constexpr int kRestoredHeight = 522;
 constexpr int kCornerButton = 20;
 
-QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &name)
-{
+QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &name) {
     auto *picture = new QLabel(parent);
     picture->setObjectName(name);
     picture->setPixmap(pixmap);
@@ -43,8 +42,7 @@ QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &
     return picture;
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QPoint at)
-{
+QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QPoint at) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->move(at);
@@ -55,8 +53,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QP
 } // namespace
 
 TfoMain::TfoMain(const QString &appDir, QWidget *parent)
-    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/')
-{
+    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/') {
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
     setFont(Artwork::arial(12));
@@ -74,18 +71,15 @@ TfoMain::TfoMain(const QString &appDir, QWidget *parent)
 
 TfoMain::~TfoMain() = default;
 
-QString TfoMain::WorkDir() const
-{
+QString TfoMain::WorkDir() const {
     return WorkDirOf(AppDir);
 }
 
-IniStore TfoMain::settings() const
-{
+IniStore TfoMain::settings() const {
     return IniStore(AppDir + u"lorvane.ini"_s);
 }
 
-void TfoMain::FormCreate()
-{
+void TfoMain::FormCreate() {
     const QString iniPath = AppDir + u"lorvane.ini"_s;
     if (!QFile::exists(iniPath))
         writeDefaultSettingsFile(iniPath);
@@ -103,8 +97,7 @@ void TfoMain::FormCreate()
     DBComboBoxEh1->setFocus();
 }
 
-DropCombo *TfoMain::fieldOf(LetterField field) const
-{
+DropCombo *TfoMain::fieldOf(LetterField field) const {
     switch (field) {
     case LetterField::To:
         return DBComboBoxEh1;
@@ -116,8 +109,7 @@ DropCombo *TfoMain::fieldOf(LetterField field) const
     Q_UNREACHABLE();
 }
 
-void TfoMain::fillFromDictionary(LetterField which)
-{
+void TfoMain::fillFromDictionary(LetterField which) {
     const DictionaryPlace place = dictionaryOf(which);
     const QStringList items = settings().readNumberedList(place.section, place.prefix);
     DropCombo *field = fieldOf(which);
@@ -126,8 +118,7 @@ void TfoMain::fillFromDictionary(LetterField which)
     field->setEditText(items.isEmpty() ? QString() : items.first());
 }
 
-void TfoMain::buildCaptionBand()
-{
+void TfoMain::buildCaptionBand() {
     auto *band = new QWidget(this);
     buildCaptionBar(band, 75, u"Quenfal LorVane"_s);
     lbFormCaption->raise();
@@ -160,16 +151,17 @@ void TfoMain::buildCaptionBand()
         button->setGeometry(geometry);
         return button;
     };
-    sbFiles = makeBig(u"sbFiles"_s, u"Add files"_s, Artwork::Glyph::AddFiles, QRect(9, 24, 152, 28));
-    sbSave2 = makeBig(u"sbSave2"_s, u"Send messages"_s, Artwork::Glyph::Send, QRect(164, 24, 145, 28));
+    sbFiles =
+        makeBig(u"sbFiles"_s, u"Add files"_s, Artwork::Glyph::AddFiles, QRect(9, 24, 152, 28));
+    sbSave2 =
+        makeBig(u"sbSave2"_s, u"Send messages"_s, Artwork::Glyph::Send, QRect(164, 24, 145, 28));
     connect(sbFiles, &QToolButton::clicked, this, &TfoMain::pnFilesClick);
     connect(sbSave2, &QToolButton::clicked, this, &TfoMain::sbSave2Click);
     sbSave2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sbSave2, &QWidget::customContextMenuRequested, this, &TfoMain::sbSave2Click);
 }
 
-void TfoMain::buildStatusStrip()
-{
+void TfoMain::buildStatusStrip() {
     Panel13 = new QWidget(this);
     Panel13->setObjectName(u"Panel13"_s);
     auto *row = new QHBoxLayout(Panel13);
@@ -199,8 +191,7 @@ void TfoMain::buildStatusStrip()
     row->addWidget(ProgressBar1);
 }
 
-void TfoMain::buildFieldsPanel()
-{
+void TfoMain::buildFieldsPanel() {
     Panel12 = new QWidget(this);
     Panel12->setObjectName(u"Panel12"_s);
     auto *column = new QVBoxLayout(Panel12);
@@ -255,8 +246,7 @@ void TfoMain::buildFieldsPanel()
     connect(sbDicSubj, &QToolButton::clicked, this, &TfoMain::sbDicSubjClick);
 }
 
-void TfoMain::buildFilesAndText()
-{
+void TfoMain::buildFilesAndText() {
     Panel3 = new QWidget(Panel12);
     Panel3->setObjectName(u"Panel3"_s);
     static_cast<QVBoxLayout *>(Panel12->layout())->addWidget(Panel3, 1);
@@ -268,8 +258,9 @@ void TfoMain::buildFilesAndText()
     Splitter1->setHandleWidth(5);
     Splitter1->setOpaqueResize(true);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStyleSheet(u"QSplitter::handle { background: #9fb3a8; border-left: 1px solid #d5e0da;"
-                             " border-right: 1px solid #6f8378; }"_s);
+    Splitter1->setStyleSheet(
+        u"QSplitter::handle { background: #9fb3a8; border-left: 1px solid #d5e0da;"
+        " border-right: 1px solid #6f8378; }"_s);
     row->addWidget(Splitter1);
 
     auto makeHeader = [&](QWidget *column, const QString &panelName, const QString &pictureName,
@@ -305,7 +296,8 @@ void TfoMain::buildFilesAndText()
     ListView1->setFrameShape(QFrame::NoFrame);
     ListView1->setFont(Artwork::arial(12));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->installEventFilter(this);
     files->addWidget(pnFiles);
@@ -343,8 +335,7 @@ void TfoMain::buildFilesAndText()
     setTabOrder(Memo1, ListView1);
 }
 
-void TfoMain::buildMenus()
-{
+void TfoMain::buildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     Deleteselected1 = PopupMenu1->addAction(u"Delete selected"_s);
@@ -353,8 +344,9 @@ void TfoMain::buildMenus()
     Deleteall1->setObjectName(u"Deleteall1"_s);
     connect(Deleteselected1, &QAction::triggered, this, &TfoMain::Deleteselected1Click);
     connect(Deleteall1, &QAction::triggered, this, &TfoMain::Deleteall1Click);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+    });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
@@ -367,8 +359,7 @@ void TfoMain::buildMenus()
     connect(SendbyLorvane1, &QAction::triggered, this, &TfoMain::SendbyLorvane1Click);
 }
 
-void TfoMain::resizeEvent(QResizeEvent *event)
-{
+void TfoMain::resizeEvent(QResizeEvent *event) {
     TBorderlessForm::resizeEvent(event);
     const int w = width();
     const int h = height();
@@ -378,16 +369,14 @@ void TfoMain::resizeEvent(QResizeEvent *event)
     Panel12->setGeometry(0, 75, w, qMax(0, h - 95));
 }
 
-void TfoMain::AnchorCornerButtons()
-{
+void TfoMain::AnchorCornerButtons() {
     const int w = width();
     const QList<QToolButton *> fromRight = {sbClose, sbMax, sbMini, sbInfo, sbHelp};
     for (int i = 0; i < fromRight.size(); ++i)
         fromRight[i]->move(w - (i + 1) * kCornerButton, 0);
 }
 
-void TfoMain::sbMaxClick()
-{
+void TfoMain::sbMaxClick() {
     WindowRestored = !WindowRestored;
     const QRect area = workArea();
     if (!WindowRestored) {
@@ -400,23 +389,19 @@ void TfoMain::sbMaxClick()
     AnchorCornerButtons();
 }
 
-void TfoMain::SpeedButton4Click()
-{
+void TfoMain::SpeedButton4Click() {
     showMinimized();
 }
 
-void TfoMain::sbSave2Click()
-{
+void TfoMain::sbSave2Click() {
     PopupMenu2->popup(QCursor::pos());
 }
 
-void TfoMain::Sendbydefaultemailclient1Click()
-{
+void TfoMain::Sendbydefaultemailclient1Click() {
     sbSaveClick();
 }
 
-void TfoMain::sbLangClick()
-{
+void TfoMain::sbLangClick() {
     const QString next = nextLanguage(LangList, CurrentLang);
     if (next.isEmpty())
         return;
@@ -429,8 +414,7 @@ void TfoMain::sbLangClick()
     });
 }
 
-void TfoMain::closeEvent(QCloseEvent *event)
-{
+void TfoMain::closeEvent(QCloseEvent *event) {
     // A command that waits for the archiver cannot be left half done.
     if (m_busy) {
         event->ignore();
@@ -440,13 +424,11 @@ void TfoMain::closeEvent(QCloseEvent *event)
     TBorderlessForm::closeEvent(event);
 }
 
-void TfoMain::FormClose()
-{
+void TfoMain::FormClose() {
     ClearWorkDir(AppDir);
 }
 
-bool TfoMain::eventFilter(QObject *watched, QEvent *event)
-{
+bool TfoMain::eventFilter(QObject *watched, QEvent *event) {
     const bool header = watched == pnFiles || watched == Image5 || watched == lbFiles;
     if (header && event->type() == QEvent::MouseButtonRelease) {
         pnFilesClick();

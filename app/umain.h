@@ -24,7 +24,7 @@ class TfoIniEdit;
 // The main window: the letter fields, the text, the file list and the commands.
 class TfoMain : public TBorderlessForm, public SendSource {
     Q_OBJECT
-public:
+  public:
     // appDir: the program folder, ending in '/'.
     explicit TfoMain(const QString &appDir, QWidget *parent = nullptr);
     ~TfoMain() override;
@@ -150,13 +150,13 @@ public:
     // Appends the files at the end of the list, as the file dialog does.
     void addAttachments(const QStringList &paths);
 
-protected:
+  protected:
     void captionLabelMoved(QMouseEvent *event) override { Label3MouseMove(event); }
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void Label3MouseMove(QMouseEvent *event) { lbFormCaptionMouseMove(event); }
     void FormCreate();
     void FormClose();

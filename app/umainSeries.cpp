@@ -22,8 +22,7 @@
 
 using namespace Qt::StringLiterals;
 
-QList<FieldInput> TfoMain::letterFields() const
-{
+QList<FieldInput> TfoMain::letterFields() const {
     QList<FieldInput> fields;
     for (const LetterField field : kLetterFields) {
         const DropCombo *combo = fieldOf(field);
@@ -35,14 +34,12 @@ QList<FieldInput> TfoMain::letterFields() const
     return fields;
 }
 
-QString TfoMain::CheckInput()
-{
+QString TfoMain::CheckInput() {
     return checkInput(settings(), letterFields(),
                       {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom});
 }
 
-SeriesRequest TfoMain::seriesRequest() const
-{
+SeriesRequest TfoMain::seriesRequest() const {
     SeriesRequest request;
     request.appDir = AppDir;
     request.fields = letterFields();
@@ -59,24 +56,20 @@ SeriesRequest TfoMain::seriesRequest() const
     return request;
 }
 
-QString TfoMain::senderText() const
-{
+QString TfoMain::senderText() const {
     return DBComboBoxEh3->currentText();
 }
 
-QString TfoMain::recipientText() const
-{
+QString TfoMain::recipientText() const {
     return DBComboBoxEh1->currentText();
 }
 
-QString TfoMain::sizeLineText() const
-{
+QString TfoMain::sizeLineText() const {
     return lbAttachedFiles->text();
 }
 
 SeriesInput TfoMain::produceSeries(const QString &sender, const QString &recipients,
-                                   const ProductionHooks &dialogSteps)
-{
+                                   const ProductionHooks &dialogSteps) {
     SeriesRequest request = seriesRequest();
     request.sender = sender;
     request.recipients = recipients;
@@ -107,24 +100,21 @@ SeriesInput TfoMain::produceSeries(const QString &sender, const QString &recipie
     return ::produceSeries(request, hooks);
 }
 
-void TfoMain::sbSaveClick()
-{
+void TfoMain::sbSaveClick() {
     Prompts::runCommand(this, [this] {
         HandOffSeries(produceSeries(senderText(), recipientText(), {}));
         Prompts::message(this, Msg_JobDone);
     });
 }
 
-void TfoMain::HandOffSeries(const SeriesInput &input)
-{
+void TfoMain::HandOffSeries(const SeriesInput &input) {
     // The letters are written while the volumes are still in the work folder.
     writeOutbox(input);
     ClearWorkDir(AppDir);
     Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"outbox/"_s));
 }
 
-QStringList TfoMain::memoDisplayedLines() const
-{
+QStringList TfoMain::memoDisplayedLines() const {
     const QTextDocument *document = Memo1->document();
     const qreal width = Memo1->viewport()->width() - 2 * document->documentMargin();
     QTextOption option = document->defaultTextOption();

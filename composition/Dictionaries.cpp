@@ -2,8 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-DictionaryPlace dictionaryOf(LetterField field)
-{
+DictionaryPlace dictionaryOf(LetterField field) {
     switch (field) {
     case LetterField::To:
         return {u"adress"_s, u"adr"_s};

@@ -14,17 +14,14 @@ const QString kEnd = u"error"_s;
 } // namespace
 
 DictionaryModel::DictionaryModel(QString iniPath, LetterField field)
-    : m_iniPath(std::move(iniPath)), m_place(dictionaryOf(field))
-{
-}
+    : m_iniPath(std::move(iniPath)), m_place(dictionaryOf(field)) {}
 
-void DictionaryModel::load()
-{
+void DictionaryModel::load() {
     const IniStore store(m_iniPath);
     m_entryCount = 0;
     for (;;) {
-        const QString value =
-            store.readString(m_place.section, m_place.prefix + QString::number(m_entryCount + 1), kEnd);
+        const QString value = store.readString(
+            m_place.section, m_place.prefix + QString::number(m_entryCount + 1), kEnd);
         if (value == kEnd)
             break;
         setText(m_entryCount, value);
@@ -33,40 +30,35 @@ void DictionaryModel::load()
     growTo(rowCount());
 }
 
-void DictionaryModel::setText(int row, const QString &text)
-{
+void DictionaryModel::setText(int row, const QString &text) {
     growTo(row + 1);
     m_texts[row] = text;
 }
 
-void DictionaryModel::add()
-{
+void DictionaryModel::add() {
     ++m_entryCount;
     growTo(rowCount());
 }
 
-void DictionaryModel::removeLast()
-{
+void DictionaryModel::removeLast() {
     m_entryCount = qMax(1, m_entryCount - 1);
     growTo(rowCount());
 }
 
-void DictionaryModel::save() const
-{
+void DictionaryModel::save() const {
     IniStore store(m_iniPath);
     for (int number = 1; number <= kClearedKeys; ++number)
         store.deleteKey(m_place.section, m_place.prefix + QString::number(number));
     for (int row = 0; row < m_entryCount; ++row)
-        store.writeString(m_place.section, m_place.prefix + QString::number(row + 1), m_texts.at(row));
+        store.writeString(m_place.section, m_place.prefix + QString::number(row + 1),
+                          m_texts.at(row));
 }
 
-QStringList DictionaryModel::stored() const
-{
+QStringList DictionaryModel::stored() const {
     return IniStore(m_iniPath).readNumberedList(m_place.section, m_place.prefix);
 }
 
-void DictionaryModel::growTo(int rows)
-{
+void DictionaryModel::growTo(int rows) {
     while (m_texts.size() < rows)
         m_texts.append(QString());
 }

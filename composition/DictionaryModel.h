@@ -8,7 +8,7 @@
 // shown as at least one row. A row taken away keeps its last text and shows
 // it again when it comes back.
 class DictionaryModel {
-public:
+  public:
     DictionaryModel(QString iniPath, LetterField field);
 
     // Reads the dictionary up to the first missing number or stored "error".
@@ -28,7 +28,7 @@ public:
     // The dictionary as the settings file now holds it, for the field's list.
     QStringList stored() const;
 
-private:
+  private:
     void growTo(int rows);
 
     QString m_iniPath;

@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString textOf(const QList<FieldInput> &fields, LetterField which)
-{
+QString textOf(const QList<FieldInput> &fields, LetterField which) {
     for (const FieldInput &input : fields) {
         if (input.field == which)
             return input.text;
@@ -18,9 +17,7 @@ QString textOf(const QList<FieldInput> &fields, LetterField which)
 
 } // namespace
 
-QString checkInput(IniStore store, const QList<FieldInput> &fields,
-                   const InputMessages &messages)
-{
+QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages) {
     for (const FieldInput &input : fields) {
         if (input.known.contains(input.text, Qt::CaseSensitive))
             continue;

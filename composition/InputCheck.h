@@ -23,5 +23,4 @@ struct InputMessages {
 // Records each field text that its dictionary lacks, then tests sender and
 // recipient. Returns "ok" or the message to show. A refused settings write
 // throws AppError.
-QString checkInput(IniStore store, const QList<FieldInput> &fields,
-                   const InputMessages &messages);
+QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);

@@ -5,8 +5,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QSignalBlocker>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -24,8 +24,7 @@ constexpr int kRowHeight = 15;
 
 TfoIniEdit::TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
                        const QString &title, QPoint startAt, QWidget *owner)
-    : TBorderlessForm(owner), m_model(iniPath, dictionary), m_field(field)
-{
+    : TBorderlessForm(owner), m_model(iniPath, dictionary), m_field(field) {
     setFont(Artwork::arial(12));
     buildSecondaryCaptionBar(kWidth, title);
 
@@ -37,8 +36,7 @@ TfoIniEdit::TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox
     FormCreate();
 }
 
-void TfoIniEdit::buildToolbar()
-{
+void TfoIniEdit::buildToolbar() {
     auto *toolbar = new QWidget(this);
     toolbar->setObjectName(u"Panel2"_s);
     toolbar->setGeometry(0, kSecondaryCaptionHeight, kWidth, kToolbarHeight);
@@ -67,8 +65,7 @@ void TfoIniEdit::buildToolbar()
     connect(SpeedButton59, &QToolButton::clicked, this, &TfoIniEdit::SpeedButton59Click);
 }
 
-void TfoIniEdit::buildGrid()
-{
+void TfoIniEdit::buildGrid() {
     StringGrid1 = new QTableWidget(0, 1, this);
     StringGrid1->setObjectName(u"StringGrid1"_s);
     const int top = kSecondaryCaptionHeight + kToolbarHeight;
@@ -83,49 +80,43 @@ void TfoIniEdit::buildGrid()
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                 | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+    StringGrid1->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setFont(Artwork::arial(11));
     connect(StringGrid1, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { m_model.setText(item->row(), item->text()); });
 }
 
-void TfoIniEdit::Open()
-{
+void TfoIniEdit::Open() {
     show();
     raise();
     activateWindow();
 }
 
-void TfoIniEdit::FormCreate()
-{
+void TfoIniEdit::FormCreate() {
     m_model.load();
     showRows();
 }
 
-void TfoIniEdit::SpeedButt000on3Click()
-{
+void TfoIniEdit::SpeedButt000on3Click() {
     finishTyping();
     m_model.add();
     showRows();
 }
 
-void TfoIniEdit::SpeedButton6Click()
-{
+void TfoIniEdit::SpeedButton6Click() {
     finishTyping();
     m_model.removeLast();
     showRows();
 }
 
-void TfoIniEdit::SpeedButton7Click()
-{
+void TfoIniEdit::SpeedButton7Click() {
     finishTyping();
     FormCreate();
 }
 
-void TfoIniEdit::SpeedButton59Click()
-{
+void TfoIniEdit::SpeedButton59Click() {
     finishTyping();
     // A refused write ends the save where it happened; the editor stays open.
     Prompts::runCommand(this, [this] {
@@ -136,8 +127,7 @@ void TfoIniEdit::SpeedButton59Click()
 }
 
 // The table shows the model's rows with their texts.
-void TfoIniEdit::showRows()
-{
+void TfoIniEdit::showRows() {
     const QSignalBlocker quiet(StringGrid1);
     StringGrid1->setRowCount(m_model.rowCount());
     for (int row = 0; row < m_model.rowCount(); ++row) {
@@ -150,15 +140,13 @@ void TfoIniEdit::showRows()
 
 // Text still in a cell's editor belongs to the cell before a button acts:
 // moving the current cell away and back commits it.
-void TfoIniEdit::finishTyping()
-{
+void TfoIniEdit::finishTyping() {
     const QModelIndex current = StringGrid1->currentIndex();
     StringGrid1->setCurrentIndex(QModelIndex());
     StringGrid1->setCurrentIndex(current);
 }
 
-void TfoIniEdit::refillField()
-{
+void TfoIniEdit::refillField() {
     const QString typed = m_field->currentText();
     const QStringList items = m_model.stored();
     m_field->clear();

@@ -12,7 +12,7 @@ class QToolButton;
 // The sender, recipient and subject editors differ only in what they pass in.
 class TfoIniEdit : public TBorderlessForm {
     Q_OBJECT
-public:
+  public:
     // field shows the dictionary's list; owner keeps the editor above it.
     TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
                const QString &title, QPoint startAt, QWidget *owner);
@@ -35,7 +35,7 @@ public:
     void SpeedButton7Click();
     void SpeedButton59Click();
 
-private:
+  private:
     void buildToolbar();
     void buildGrid();
     void showRows();

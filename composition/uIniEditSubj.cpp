@@ -3,7 +3,7 @@
 using namespace Qt::StringLiterals;
 
 TfoIniEditSubj::TfoIniEditSubj(const QString &iniPath, QComboBox *field, QWidget *owner)
-    : TfoIniEdit(iniPath, LetterField::Subject, field, u"Edit \"Subj\" dictionary"_s, QPoint(211, 106), owner)
-{
+    : TfoIniEdit(iniPath, LetterField::Subject, field, u"Edit \"Subj\" dictionary"_s,
+                 QPoint(211, 106), owner) {
     setObjectName(u"foIniEditSubj"_s);
 }

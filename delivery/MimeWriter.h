@@ -9,8 +9,8 @@
 
 struct MimeOptions {
     QDateTime date = QDateTime::currentDateTime();
-    QString boundary;         // generated when empty
-    bool draft = false;       // adds "X-Unsent: 1" for a mail client's outbox
+    QString boundary;   // generated when empty
+    bool draft = false; // adds "X-Unsent: 1" for a mail client's outbox
 };
 
 // The send dialog shows progress only at multiples of this many bytes.

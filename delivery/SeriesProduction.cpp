@@ -7,10 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks)
-{
-    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s),
-                                       request.fields, request.inputMessages);
+SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
+    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
+                                       request.inputMessages);
     if (checked != u"ok"_s)
         throw AppError::refusal(checked);
 

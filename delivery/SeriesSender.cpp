@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool connectRelay(SmtpClient &client, const QString &relay)
-{
+bool connectRelay(SmtpClient &client, const QString &relay) {
     if (client.Connected())
         client.Disconnect();
     client.SetHost(relay);
@@ -17,8 +16,7 @@ bool connectRelay(SmtpClient &client, const QString &relay)
 }
 
 void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
-                const SendStart &start)
-{
+                const SendStart &start) {
     const QString seriesId = start.seriesId.isEmpty() ? newSeriesId() : start.seriesId;
     checkSizeLimit(input, client.sizeLimit(), seriesId);
 

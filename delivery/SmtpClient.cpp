@@ -24,11 +24,11 @@ enum class WriteOutcome { Written, Stalled, Lost };
 
 // Waits until the socket has handed everything to the system. Stalled: no
 // byte could be written for stallMs.
-WriteOutcome drain(QTcpSocket &socket, int stallMs)
-{
+WriteOutcome drain(QTcpSocket &socket, int stallMs) {
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(stallMs))
-            return socket.error() == QAbstractSocket::SocketTimeoutError ? WriteOutcome::Stalled : WriteOutcome::Lost;
+            return socket.error() == QAbstractSocket::SocketTimeoutError ? WriteOutcome::Stalled
+                                                                         : WriteOutcome::Lost;
     }
     return WriteOutcome::Written;
 }
@@ -36,27 +36,24 @@ WriteOutcome drain(QTcpSocket &socket, int stallMs)
 // The DATA stream: dot-stuffs the CR LF lines and hands the socket big chunks,
 // so the writer may write line by line without a system call per line.
 class DotStuffingSink : public QIODevice {
-public:
-    DotStuffingSink(QTcpSocket &socket, int stallMs) : m_socket(socket), m_stallMs(stallMs)
-    {
+  public:
+    DotStuffingSink(QTcpSocket &socket, int stallMs) : m_socket(socket), m_stallMs(stallMs) {
         m_buffer.reserve(kSocketChunk + 1024);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
     // Ends the data with the lone dot line and sends everything.
-    bool finish()
-    {
+    bool finish() {
         m_buffer += m_atLineStart ? ".\r\n" : "\r\n.\r\n";
         return flushToSocket();
     }
 
     WriteOutcome outcome() const { return m_outcome; }
 
-protected:
+  protected:
     qint64 readData(char *, qint64) override { return -1; }
 
-    qint64 writeData(const char *data, qint64 size) override
-    {
+    qint64 writeData(const char *data, qint64 size) override {
         qint64 at = 0;
         while (at < size) {
             if (m_atLineStart && data[at] == '.')
@@ -72,10 +69,10 @@ protected:
         return size;
     }
 
-private:
-    bool flushToSocket()
-    {
-        m_outcome = m_socket.write(m_buffer) == m_buffer.size() ? drain(m_socket, m_stallMs) : WriteOutcome::Lost;
+  private:
+    bool flushToSocket() {
+        m_outcome = m_socket.write(m_buffer) == m_buffer.size() ? drain(m_socket, m_stallMs)
+                                                                : WriteOutcome::Lost;
         m_buffer.clear();
         if (m_outcome == WriteOutcome::Written)
             return true;
@@ -90,8 +87,7 @@ private:
     bool m_atLineStart = true;
 };
 
-std::optional<quint16> portOf(const QString &text)
-{
+std::optional<quint16> portOf(const QString &text) {
     static const QRegularExpression digits(u"^[0-9]{1,5}$"_s);
     if (!digits.match(text).hasMatch())
         return std::nullopt;
@@ -101,14 +97,12 @@ std::optional<quint16> portOf(const QString &text)
     return quint16(port);
 }
 
-bool isIpv6(const QString &text)
-{
+bool isIpv6(const QString &text) {
     QHostAddress address;
     return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
-std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
-{
+std::optional<qint64> sizeLimitOf(const QStringList &ehloLines) {
     for (const QString &line : ehloLines.mid(1)) {
         const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
         if (!words.isEmpty() && words.first().compare(u"SIZE"_s, Qt::CaseInsensitive) == 0)
@@ -119,8 +113,7 @@ std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
 
 } // namespace
 
-QString ehloName(const QString &hostName, const QHostAddress &local)
-{
+QString ehloName(const QString &hostName, const QHostAddress &local) {
     static const QRegularExpression dottedDomain(u"\\A[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\z"_s);
     if (dottedDomain.match(hostName).hasMatch())
         return hostName;
@@ -131,8 +124,7 @@ QString ehloName(const QString &hostName, const QHostAddress &local)
     return u"[%1]"_s.arg(address.toString());
 }
 
-std::optional<RelayAddress> parseRelay(const QString &text)
-{
+std::optional<RelayAddress> parseRelay(const QString &text) {
     const QString relay = text.trimmed();
     static const QRegularExpression bracketed(u"^\\[([^\\]]+)\\](?::([^:]*))?$"_s);
     if (relay.startsWith(u'[')) {
@@ -166,13 +158,11 @@ SmtpClient::SmtpClient(int writeStallMs) : m_writeStallMs(writeStallMs) {}
 // Dropped without QUIT, as when the program ends.
 SmtpClient::~SmtpClient() = default;
 
-bool SmtpClient::Connected() const
-{
+bool SmtpClient::Connected() const {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void SmtpClient::Disconnect()
-{
+void SmtpClient::Disconnect() {
     if (Connected()) {
         try {
             command("QUIT", u"QUIT"_s, {221});
@@ -183,13 +173,13 @@ void SmtpClient::Disconnect()
     drop();
 }
 
-void SmtpClient::Connect(int timeoutMs)
-{
+void SmtpClient::Connect(int timeoutMs) {
     drop();
     const std::optional<RelayAddress> relay = parseRelay(m_relay);
     if (!relay)
-        throw AppError(u"Cannot connect to SMTP server \"%1\": not a host name, host:port or [IPv6 address]:port"_s
-                           .arg(m_relay));
+        throw AppError(
+            u"Cannot connect to SMTP server \"%1\": not a host name, host:port or [IPv6 address]:port"_s
+                .arg(m_relay));
 
     // Name resolution is not part of the connect time-out.
     QList<QHostAddress> addresses;
@@ -199,7 +189,8 @@ void SmtpClient::Connect(int timeoutMs)
     } else {
         const QHostInfo info = QHostInfo::fromName(relay->host);
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            throw AppError(u"Cannot connect to SMTP server %1: host not found (%2)"_s.arg(m_relay, info.errorString()));
+            throw AppError(u"Cannot connect to SMTP server %1: host not found (%2)"_s.arg(
+                m_relay, info.errorString()));
         addresses = info.addresses();
     }
 
@@ -212,8 +203,8 @@ void SmtpClient::Connect(int timeoutMs)
             break;
         }
         lastError = socket->error() == QAbstractSocket::SocketTimeoutError
-            ? u"no connection within %1 ms"_s.arg(timeoutMs)
-            : socket->errorString();
+                        ? u"no connection within %1 ms"_s.arg(timeoutMs)
+                        : socket->errorString();
         socket->abort();
     }
     if (!m_socket)
@@ -227,8 +218,7 @@ void SmtpClient::Connect(int timeoutMs)
     }
 }
 
-void SmtpClient::greet()
-{
+void SmtpClient::greet() {
     const Reply greeting = readReply(u"greeting"_s);
     if (greeting.code != 220)
         throw AppError(u"SMTP server refused the connection: "_s + greeting.text());
@@ -242,8 +232,7 @@ void SmtpClient::greet()
     command("HELO " + me, u"HELO"_s, {250});
 }
 
-void SmtpClient::Send(const MailMessage &message, const std::function<void(qint64)> &onWork)
-{
+void SmtpClient::Send(const MailMessage &message, const std::function<void(qint64)> &onWork) {
     if (!Connected())
         throw AppError(u"Not connected to the SMTP server"_s);
     const QString refusal = headerTextRefusal(message);
@@ -270,8 +259,7 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
         throw AppError(u"Message refused: "_s + accepted.text());
 }
 
-void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork)
-{
+void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork) {
     DotStuffingSink sink(*m_socket, m_writeStallMs);
     QString error;
     try {
@@ -288,12 +276,12 @@ void SmtpClient::writeData(const MailMessage &message, const std::function<void(
     const QString socketError = m_socket->errorString();
     drop();
     if (lost || error.isEmpty())
-        throw AppError(u"Connection to the SMTP server lost while sending the letter: "_s + socketError);
+        throw AppError(u"Connection to the SMTP server lost while sending the letter: "_s +
+                       socketError);
     throw AppError(error);
 }
 
-void SmtpClient::sendLine(const QByteArray &line, const QString &step)
-{
+void SmtpClient::sendLine(const QByteArray &line, const QString &step) {
     m_socket->write(line + "\r\n");
     switch (drain(*m_socket, m_writeStallMs)) {
     case WriteOutcome::Written:
@@ -305,8 +293,7 @@ void SmtpClient::sendLine(const QByteArray &line, const QString &step)
     }
 }
 
-QString SmtpClient::readReplyLine(const QString &step)
-{
+QString SmtpClient::readReplyLine(const QString &step) {
     while (!m_socket->canReadLine()) {
         if (m_socket->bytesAvailable() > kMaxReplyLineBytes)
             throwOverlong(step);
@@ -319,8 +306,7 @@ QString SmtpClient::readReplyLine(const QString &step)
     return QString::fromLatin1(line).trimmed();
 }
 
-SmtpClient::Reply SmtpClient::readReply(const QString &step)
-{
+SmtpClient::Reply SmtpClient::readReply(const QString &step) {
     static const QRegularExpression replyLine(u"^([0-9]{3})([ -]|$)"_s);
     Reply reply;
     for (;;) {
@@ -340,8 +326,8 @@ SmtpClient::Reply SmtpClient::readReply(const QString &step)
     }
 }
 
-SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted)
-{
+SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &step,
+                                      std::initializer_list<int> accepted) {
     sendLine(line, step);
     Reply reply = readReply(step);
     if (std::find(accepted.begin(), accepted.end(), reply.code) == accepted.end())
@@ -349,28 +335,24 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &ste
     return reply;
 }
 
-void SmtpClient::throwLost(const QString &step)
-{
+void SmtpClient::throwLost(const QString &step) {
     const QString reason = m_socket->errorString();
     drop();
     throw AppError(u"Connection to the SMTP server lost (%1): %2"_s.arg(step, reason));
 }
 
-void SmtpClient::throwStalled()
-{
+void SmtpClient::throwStalled() {
     drop();
-    throw AppError(u"The SMTP server took no data for %1 seconds; the connection was dropped"_s
-                       .arg(m_writeStallMs / 1000.0));
+    throw AppError(u"The SMTP server took no data for %1 seconds; the connection was dropped"_s.arg(
+        m_writeStallMs / 1000.0));
 }
 
-void SmtpClient::throwOverlong(const QString &step)
-{
+void SmtpClient::throwOverlong(const QString &step) {
     drop();
     throw AppError(u"The SMTP server sent an over-long reply (%1)"_s.arg(step));
 }
 
-void SmtpClient::drop()
-{
+void SmtpClient::drop() {
     if (m_socket)
         m_socket->abort();
     m_socket.reset();

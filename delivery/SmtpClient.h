@@ -3,8 +3,8 @@
 #include "delivery/MailMessage.h"
 
 #include <QByteArray>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +35,7 @@ QString ehloName(const QString &hostName, const QHostAddress &local);
 // A blocking SMTP client on the calling thread. Every failure throws AppError
 // with a text that quotes the server's reply where there is one.
 class SmtpClient {
-public:
+  public:
     // writeStallMs: how long no byte of a command or letter may be taken.
     explicit SmtpClient(int writeStallMs = kWriteStallMs);
     ~SmtpClient();
@@ -54,7 +54,7 @@ public:
     // The SIZE limit the server announced in its EHLO reply (0: announced without a limit).
     std::optional<qint64> sizeLimit() const { return m_sizeLimit; }
 
-private:
+  private:
     struct Reply {
         int code = 0;
         QStringList lines;

@@ -20,8 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at, int pixels,
-              const char *color = nullptr)
-{
+              const char *color = nullptr) {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
@@ -33,8 +32,7 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint 
     return l;
 }
 
-QFrame *bevel(QWidget *parent, const QString &name, int y)
-{
+QFrame *bevel(QWidget *parent, const QString &name, int y) {
     auto *line = new QFrame(parent);
     line->setObjectName(name);
     line->setFrameShape(QFrame::HLine);
@@ -43,8 +41,7 @@ QFrame *bevel(QWidget *parent, const QString &name, int y)
     return line;
 }
 
-QProgressBar *bar(QWidget *parent, const QString &name, int y)
-{
+QProgressBar *bar(QWidget *parent, const QString &name, int y) {
     auto *b = new QProgressBar(parent);
     b->setObjectName(name);
     b->setRange(0, 100);
@@ -57,8 +54,7 @@ QProgressBar *bar(QWidget *parent, const QString &name, int y)
 } // namespace
 
 TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_source(source)
-{
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_source(source) {
     setObjectName(u"foSendDialog"_s);
     setWindowTitle(u"Send mail"_s);
     setSizeGripEnabled(true);
@@ -84,7 +80,8 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
     lbTo = label(this, u"lbTo"_s, QString(), QPoint(52, 84), 13, "navy");
     lbAttachedFiles = label(this, u"lbAttachedFiles"_s, QString(), QPoint(12, 108), 11, "grey");
 
-    auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph, int x) {
+    auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph,
+                             int x) {
         auto *b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
@@ -111,18 +108,15 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
     FormCreate();
 }
 
-IniStore TfoSendDialog::settings() const
-{
+IniStore TfoSendDialog::settings() const {
     return IniStore(m_source.appDir() + u"lorvane.ini"_s);
 }
 
-void TfoSendDialog::FormCreate()
-{
+void TfoSendDialog::FormCreate() {
     edRelay->setText(settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
 }
 
-void TfoSendDialog::Open()
-{
+void TfoSendDialog::Open() {
     lbFrom->setText(m_source.senderText());
     lbFrom->adjustSize();
     lbTo->setText(m_source.recipientText());
@@ -137,21 +131,18 @@ void TfoSendDialog::Open()
     exec();
 }
 
-void TfoSendDialog::setOuterHeight(int height)
-{
+void TfoSendDialog::setOuterHeight(int height) {
     int frame = frameGeometry().height() - geometry().height();
     if (frame <= 0) // not shown yet: the frame is the style's caption bar
         frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     resize(width(), height - frame);
 }
 
-void TfoSendDialog::SpeedButton2Click()
-{
+void TfoSendDialog::SpeedButton2Click() {
     close();
 }
 
-void TfoSendDialog::done(int result)
-{
+void TfoSendDialog::done(int result) {
     // A close asked for while the series goes out waits for the command to end.
     if (m_sending) {
         m_closeRequested = true;
@@ -161,15 +152,12 @@ void TfoSendDialog::done(int result)
     QDialog::done(result);
 }
 
-void TfoSendDialog::FormClose()
-{
-    Prompts::runCommand(this, [this] {
-        settings().writeString(u"system"_s, u"account"_s, edRelay->text());
-    });
+void TfoSendDialog::FormClose() {
+    Prompts::runCommand(
+        this, [this] { settings().writeString(u"system"_s, u"account"_s, edRelay->text()); });
 }
 
-void TfoSendDialog::SpeedButton1Click()
-{
+void TfoSendDialog::SpeedButton1Click() {
     SpeedButton1->setEnabled(false);
     m_sending = true;
     Prompts::runCommand(this, [this] { SendCommand(); });
@@ -180,8 +168,7 @@ void TfoSendDialog::SpeedButton1Click()
     }
 }
 
-void TfoSendDialog::SendCommand()
-{
+void TfoSendDialog::SendCommand() {
     if (!connectRelay(IdSMTP1, edRelay->text()))
         return Prompts::message(this, u"SMTP server not aviable"_s);
 
@@ -192,8 +179,7 @@ void TfoSendDialog::SendCommand()
         activateWindow();
         QCoreApplication::processEvents();
     };
-    const SeriesInput input =
-        m_source.produceSeries(lbFrom->text(), lbTo->text().trimmed(), steps);
+    const SeriesInput input = m_source.produceSeries(lbFrom->text(), lbTo->text().trimmed(), steps);
     LetterCount = input.letterCount;
 
     SendHooks hooks;
@@ -215,8 +201,7 @@ void TfoSendDialog::SendCommand()
     Prompts::message(this, u"Job done"_s);
 }
 
-void TfoSendDialog::IdSMTP1Work(qint64 count)
-{
+void TfoSendDialog::IdSMTP1Work(qint64 count) {
     if (count % kProgressStep != 0)
         return;
     // Base64 and line breaks make a letter about 1.37 times its file.

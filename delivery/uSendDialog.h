@@ -15,7 +15,7 @@ class QToolButton;
 
 // What the send dialog needs from the window that opens it.
 class SendSource {
-public:
+  public:
     virtual QString appDir() const = 0;
     virtual QString senderText() const = 0;
     virtual QString recipientText() const = 0;
@@ -25,7 +25,7 @@ public:
     virtual SeriesInput produceSeries(const QString &sender, const QString &recipients,
                                       const ProductionHooks &dialogSteps) = 0;
 
-protected:
+  protected:
     ~SendSource() = default;
 };
 
@@ -33,7 +33,7 @@ protected:
 // letter under way and of the whole series.
 class TfoSendDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfoSendDialog(SendSource &source, QWidget *owner);
 
     // Copies sender, recipient and the size line from the source, then shows modally.
@@ -73,7 +73,7 @@ public:
 
     void done(int result) override;
 
-private:
+  private:
     void FormCreate();
     void FormClose();
     void SendCommand();

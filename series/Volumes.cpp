@@ -15,8 +15,7 @@ constexpr int kDefaultPartSizeKb = 1000;
 constexpr qsizetype kMaxQuotedLines = 10;
 constexpr qsizetype kTailLines = 5;
 
-QString archivePathArgument(const QString &workDir)
-{
+QString archivePathArgument(const QString &workDir) {
     const QString path = workDir + u"a.7z"_s;
     static const QRegularExpression needsQuotes(u"[\\s\"]"_s);
     return path.contains(needsQuotes) ? quotedArgument(path) : path;
@@ -25,8 +24,7 @@ QString archivePathArgument(const QString &workDir)
 // The lines of the archiver's output that tell what went wrong: each line
 // naming an error or a warning with the lines right below it; failing
 // those, the last few lines.
-QString archiverComplaint(const QByteArray &output)
-{
+QString archiverComplaint(const QByteArray &output) {
     QStringList lines = QString::fromLocal8Bit(output).split(u'\n');
     for (QString &line : lines)
         line = line.trimmed();
@@ -38,8 +36,8 @@ QString archiverComplaint(const QByteArray &output)
             inComplaint = false;
             continue;
         }
-        if (line.contains(u"error"_s, Qt::CaseInsensitive)
-            || line.contains(u"warning"_s, Qt::CaseInsensitive))
+        if (line.contains(u"error"_s, Qt::CaseInsensitive) ||
+            line.contains(u"warning"_s, Qt::CaseInsensitive))
             inComplaint = true;
         if (inComplaint && !quoted.contains(line))
             quoted.append(line);
@@ -51,14 +49,12 @@ QString archiverComplaint(const QByteArray &output)
     return quoted.mid(0, kMaxQuotedLines).join(u'\n');
 }
 
-QString failureMessage(const QString &archiver, const RunOutcome &outcome)
-{
+QString failureMessage(const QString &archiver, const RunOutcome &outcome) {
     if (!outcome.started)
         return u"The archive was not made: the archiver at \"%1\" could not be started."_s.arg(
             archiver);
-    const QString how = outcome.crashed
-                            ? u"ended abnormally"_s
-                            : u"ended with exit code %1"_s.arg(outcome.exitCode);
+    const QString how = outcome.crashed ? u"ended abnormally"_s
+                                        : u"ended with exit code %1"_s.arg(outcome.exitCode);
     return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(
         how, archiverComplaint(outcome.output));
 }
@@ -66,8 +62,7 @@ QString failureMessage(const QString &archiver, const RunOutcome &outcome)
 // Why a path cannot stand as one line of the list file, or empty when it can.
 // The archiver reads '*' and '?' in a line as a pattern, which would pack
 // other files than the one listed.
-QString listLineRefusal(const QString &path)
-{
+QString listLineRefusal(const QString &path) {
     if (path.contains(u'\n') || path.contains(u'\r'))
         return u"The archive was not made: the file name \"%1\" holds a line break, "
                "which the archiver's list file cannot carry. Rename the file and add it "
@@ -81,26 +76,22 @@ QString listLineRefusal(const QString &path)
 
 } // namespace
 
-QString CorrectExt(int n)
-{
+QString CorrectExt(int n) {
     return QString::number(n).rightJustified(3, u'0');
 }
 
-QString VolumePath(const QString &workDir, int n)
-{
+QString VolumePath(const QString &workDir, int n) {
     return workDir + u"a.7z."_s + CorrectExt(n);
 }
 
-int LetterCountOf(const QString &workDir)
-{
+int LetterCountOf(const QString &workDir) {
     int n = 1;
     while (QFile::exists(VolumePath(workDir, n)))
         ++n;
     return n;
 }
 
-int ReadPartSize(const QString &sizeText)
-{
+int ReadPartSize(const QString &sizeText) {
     static const QRegularExpression integer(u"^\\s*([+-]?\\d+)$"_s);
     const QRegularExpressionMatch match = integer.match(sizeText);
     if (!match.hasMatch())
@@ -110,8 +101,7 @@ int ReadPartSize(const QString &sizeText)
     return ok ? value : kDefaultPartSizeKb;
 }
 
-QByteArray listFileBytes(const QStringList &fullPaths)
-{
+QByteArray listFileBytes(const QStringList &fullPaths) {
     QByteArray bytes;
     for (const QString &path : fullPaths)
         bytes += QFile::encodeName(path) + "\r\n";
@@ -119,8 +109,7 @@ QByteArray listFileBytes(const QStringList &fullPaths)
 }
 
 void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-               const PackHooks &hooks)
-{
+               const PackHooks &hooks) {
     for (const QString &path : fullPaths) {
         if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
             throw AppError::refusal(refusal);
@@ -128,19 +117,21 @@ void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSize
 
     const QString workDir = WorkDirOf(appDir);
     const QString archiver = appDir + u"7za"_s;
-    const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s
-                           + QString::number(partSizeKb) + u'k';
+    const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s +
+                           QString::number(partSizeKb) + u'k';
     // A cut command line would lose the part size or the list: refuse instead.
     const QString fullLine = quotedArgument(archiver) + u' ' + params;
     if (buildCommandLine(archiver, params) != fullLine)
-        throw AppError::refusal(u"The archive was not made: the program folder's path \"%1\" is too long "
-               "for the archiver's command line."_s.arg(appDir));
+        throw AppError::refusal(
+            u"The archive was not made: the program folder's path \"%1\" is too long "
+            "for the archiver's command line."_s.arg(appDir));
 
     const QString listPath = appDir + u"list.bak"_s;
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError::refusal(u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
-            listPath, list.errorString()));
+        throw AppError::refusal(
+            u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
+                listPath, list.errorString()));
     const bool listWritten = list.write(listFileBytes(fullPaths)) >= 0 && list.flush();
     list.close();
     if (!listWritten) {

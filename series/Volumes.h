@@ -26,4 +26,4 @@ struct PackHooks {
 // unsplit "a.7z" to "a.7z.001". When the archive was not made it throws an
 // AppError refusal with the message to show (the archiver's own lines quoted).
 void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-                  const PackHooks &hooks = {});
+               const PackHooks &hooks = {});

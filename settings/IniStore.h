@@ -6,7 +6,7 @@
 // The settings file: sections of keys in 8-bit (Windows-1251) text.
 // Every call is one complete access: open, act, close. Nothing is cached.
 class IniStore {
-public:
+  public:
     explicit IniStore(QString filePath);
 
     QString filePath() const { return m_path; }
@@ -21,6 +21,6 @@ public:
     // Values of prefix1, prefix2, ... up to the first missing key or value "error".
     QStringList readNumberedList(const QString &section, const QString &prefix) const;
 
-private:
+  private:
     QString m_path;
 };

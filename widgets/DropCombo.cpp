@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <QSizeGrip>
 
-DropCombo::DropCombo(QWidget *parent) : QComboBox(parent)
-{
+DropCombo::DropCombo(QWidget *parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(10);
@@ -24,18 +23,16 @@ DropCombo::DropCombo(QWidget *parent) : QComboBox(parent)
     lineEdit()->installEventFilter(this);
 }
 
-QWidget *DropCombo::typingPopup() const
-{
+QWidget *DropCombo::typingPopup() const {
     return completer()->popup();
 }
 
-bool DropCombo::eventFilter(QObject *watched, QEvent *event)
-{
+bool DropCombo::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        const bool printable = !text.isEmpty() && text.at(0).isPrint()
-                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (printable && count() > 0 && !completer()->popup()->isVisible()) {
             // Let the character land in the field first, then open the list.
             lineEdit()->event(event);

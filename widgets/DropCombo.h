@@ -7,12 +7,12 @@
 // be resized by its corner grip.
 class DropCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DropCombo(QWidget *parent = nullptr);
 
     // The list shown while typing (tests look at it).
     QWidget *typingPopup() const;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

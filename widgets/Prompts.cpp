@@ -11,8 +11,7 @@ using namespace Qt::StringLiterals;
 namespace Prompts {
 namespace {
 
-Hooks &installed()
-{
+Hooks &installed() {
     static Hooks hooks;
     return hooks;
 }
@@ -21,8 +20,7 @@ const QString kProgramName = u"Lorvane"_s;
 
 } // namespace
 
-void message(QWidget *parent, const QString &text)
-{
+void message(QWidget *parent, const QString &text) {
     if (installed().message)
         return installed().message(text);
     QMessageBox box(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok, parent);
@@ -30,8 +28,7 @@ void message(QWidget *parent, const QString &text)
     box.exec();
 }
 
-void error(QWidget *parent, const QString &text)
-{
+void error(QWidget *parent, const QString &text) {
     if (installed().error)
         return installed().error(text);
     QMessageBox box(QMessageBox::Critical, kProgramName, text, QMessageBox::Ok, parent);
@@ -39,22 +36,19 @@ void error(QWidget *parent, const QString &text)
     box.exec();
 }
 
-QStringList openFileNames(QWidget *parent, const QString &startDir)
-{
+QStringList openFileNames(QWidget *parent, const QString &startDir) {
     if (installed().openFileNames)
         return installed().openFileNames(startDir);
     return QFileDialog::getOpenFileNames(parent, QString(), startDir);
 }
 
-void openUrl(const QUrl &url)
-{
+void openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
     QDesktopServices::openUrl(url);
 }
 
-void runCommand(QWidget *parent, const std::function<void()> &command)
-{
+void runCommand(QWidget *parent, const std::function<void()> &command) {
     try {
         command();
     } catch (const AppError &failure) {
@@ -65,13 +59,11 @@ void runCommand(QWidget *parent, const std::function<void()> &command)
     }
 }
 
-ScopedHooks::ScopedHooks(Hooks hooks) : m_previous(installed())
-{
+ScopedHooks::ScopedHooks(Hooks hooks) : m_previous(installed()) {
     installed() = std::move(hooks);
 }
 
-ScopedHooks::~ScopedHooks()
-{
+ScopedHooks::~ScopedHooks() {
     installed() = m_previous;
 }
 

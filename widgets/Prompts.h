@@ -33,13 +33,13 @@ struct Hooks {
 
 // Replaces the real boxes and dialogs while it lives (tests).
 class ScopedHooks {
-public:
+  public:
     explicit ScopedHooks(Hooks hooks);
     ~ScopedHooks();
     ScopedHooks(const ScopedHooks &) = delete;
     ScopedHooks &operator=(const ScopedHooks &) = delete;
 
-private:
+  private:
     Hooks m_previous;
 };
 

@@ -1,11 +1,11 @@
 // The main window: start-up, interface texts, caption-bar handling, the file list.
 #include "TestAppDir.h"
-#include "widgets/DropCombo.h"
-#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "settings/Cp1251.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,21 +19,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeIni(const TestAppDir &dir, const QString &text)
-{
+void writeIni(const TestAppDir &dir, const QString &text) {
     QFile file(dir.file(u"lorvane.ini"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(toAnsi(text));
 }
 
-QByteArray readIni(const TestAppDir &dir)
-{
+QByteArray readIni(const TestAppDir &dir) {
     QFile file(dir.file(u"lorvane.ini"_s));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList items(const QComboBox *combo)
-{
+QStringList items(const QComboBox *combo) {
     QStringList list;
     for (int i = 0; i < combo->count(); ++i)
         list.append(combo->itemText(i));
@@ -41,14 +38,12 @@ QStringList items(const QComboBox *combo)
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
-               Qt::MouseButtons held)
-{
+               Qt::MouseButtons held) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size)
-{
+QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size) {
     QFile file(dir.file(name));
     if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
         return {};
@@ -59,9 +54,8 @@ QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-private slots:
-    void firstStartWritesDefaultsAndFillsFields()
-    {
+  private slots:
+    void firstStartWritesDefaultsAndFillsFields() {
         TestAppDir dir;
         TfoMain main(dir.path());
         QCOMPARE(readIni(dir), defaultSettingsBytes());
@@ -85,11 +79,11 @@ private slots:
         QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
         QTest::keyClicks(main.Memo1, u"Hello"_s);
         QCOMPARE(main.Memo1->toPlainText(), u"Hello\n"_s);
-        QCOMPARE(items(main.DBComboBoxEh4), QStringList({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()}));
+        QCOMPARE(items(main.DBComboBoxEh4),
+                 QStringList({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()}));
     }
 
-    void russianInterface()
-    {
+    void russianInterface() {
         TestAppDir dir;
         QByteArray ini = defaultSettingsBytes();
         ini.replace("default=EN", "default=RU");
@@ -106,22 +100,20 @@ private slots:
         QCOMPARE(main.lbFormCaption->text(), u"Quenfal LorVane"_s);
     }
 
-    void fieldsFromDictionaries_data()
-    {
+    void fieldsFromDictionaries_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("text");
-        QTest::newRow("gap ends the list") << u"[adress]\r\nadr1=a@x\r\nadr3=c@x\r\n"_s
-                                           << QStringList{u"a@x"_s} << u"a@x"_s;
+        QTest::newRow("gap ends the list")
+            << u"[adress]\r\nadr1=a@x\r\nadr3=c@x\r\n"_s << QStringList{u"a@x"_s} << u"a@x"_s;
         QTest::newRow("error value ends the list")
             << u"[adress]\r\nadr1=a@x\r\nadr2=error\r\nadr3=c@x\r\n"_s << QStringList{u"a@x"_s}
             << u"a@x"_s;
-        QTest::newRow("empty value is an item")
-            << u"[adress]\r\nadr1=\r\nadr2=b@x\r\n"_s << QStringList{QString(), u"b@x"_s} << QString();
+        QTest::newRow("empty value is an item") << u"[adress]\r\nadr1=\r\nadr2=b@x\r\n"_s
+                                                << QStringList{QString(), u"b@x"_s} << QString();
         QTest::newRow("no section") << u"[other]\r\nadr1=a@x\r\n"_s << QStringList() << QString();
     }
-    void fieldsFromDictionaries()
-    {
+    void fieldsFromDictionaries() {
         QFETCH(QString, section);
         QFETCH(QStringList, expected);
         QFETCH(QString, text);
@@ -132,8 +124,7 @@ private slots:
         QCOMPARE(main.DBComboBoxEh1->currentText(), text);
     }
 
-    void existingFileIsNeverCompleted()
-    {
+    void existingFileIsNeverCompleted() {
         TestAppDir dir;
         const QString ini = u"[adress]\r\nadr1=a@x\r\n"_s;
         writeIni(dir, ini);
@@ -148,20 +139,20 @@ private slots:
         QCOMPARE(main.sbSave2->text(), u"Send messages"_s);
     }
 
-    void loadLang_data()
-    {
+    void loadLang_data() {
         QTest::addColumn<QString>("langSection");
         QTest::addColumn<QString>("lbkb");
         QTest::addColumn<QString>("lbTO");
-        QTest::newRow("missing section") << u"[lang.fr]\r\nlbTO.caption=A\r\n"_s << u"error"_s << QString();
-        QTest::newRow("missing kb key") << u"[lang.de]\r\nlbTO.caption=An\r\n"_s << u"error"_s << u"An"_s;
-        QTest::newRow("empty kb value") << u"[lang.de]\r\nlbkb.caption=\r\nlbTO.caption=An\r\n"_s
-                                        << QString() << u"An"_s;
-        QTest::newRow("quoted and padded") << u"[LANG.DE]\r\n  lbkb.caption = \"KB\"  \r\n"_s
-                                           << u"KB"_s << QString();
+        QTest::newRow("missing section")
+            << u"[lang.fr]\r\nlbTO.caption=A\r\n"_s << u"error"_s << QString();
+        QTest::newRow("missing kb key")
+            << u"[lang.de]\r\nlbTO.caption=An\r\n"_s << u"error"_s << u"An"_s;
+        QTest::newRow("empty kb value")
+            << u"[lang.de]\r\nlbkb.caption=\r\nlbTO.caption=An\r\n"_s << QString() << u"An"_s;
+        QTest::newRow("quoted and padded")
+            << u"[LANG.DE]\r\n  lbkb.caption = \"KB\"  \r\n"_s << u"KB"_s << QString();
     }
-    void loadLang()
-    {
+    void loadLang() {
         QFETCH(QString, langSection);
         QFETCH(QString, lbkb);
         QFETCH(QString, lbTO);
@@ -173,8 +164,7 @@ private slots:
         QCOMPARE(main.lbTO->text(), lbTO);
     }
 
-    void languageButtonAlternates()
-    {
+    void languageButtonAlternates() {
         TestAppDir dir;
         TfoMain main(dir.path());
         const QString file = writeFileOfSize(dir, u"one.bin"_s, 1572864);
@@ -195,8 +185,7 @@ private slots:
         QVERIFY(main.lbAttachedFiles->text().startsWith(u"Attached file size - "_s));
     }
 
-    void maximiseAndRestore_data()
-    {
+    void maximiseAndRestore_data() {
         QTest::addColumn<QRect>("workArea");
         QTest::addColumn<QRect>("restored");
         QTest::newRow("task bar at the bottom")
@@ -204,8 +193,7 @@ private slots:
         QTest::newRow("task bar on the left")
             << QRect(40, 0, 984, 768) << QRect(209, 123, 565, 522);
     }
-    void maximiseAndRestore()
-    {
+    void maximiseAndRestore() {
         QFETCH(QRect, workArea);
         QFETCH(QRect, restored);
         TestAppDir dir;
@@ -229,15 +217,13 @@ private slots:
         QCOMPARE(main.DBComboBoxEh1->geometry(), QRect(36, 28, 500, 19));
     }
 
-    void dragging_data()
-    {
+    void dragging_data() {
         QTest::addColumn<QString>("handle");
         QTest::addColumn<int>("button");
         QTest::newRow("picture, left button") << u"Image3"_s << int(Qt::LeftButton);
         QTest::newRow("title, right button") << u"lbFormCaption"_s << int(Qt::RightButton);
     }
-    void dragging()
-    {
+    void dragging() {
         QFETCH(QString, handle);
         QFETCH(int, button);
         const auto mouseButton = Qt::MouseButton(button);
@@ -263,15 +249,13 @@ private slots:
         QCOMPARE(main.pos(), start + QPoint(10, 5));
     }
 
-    void deleteSelectedEntries_data()
-    {
+    void deleteSelectedEntries_data() {
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Delete") << int(Qt::NoModifier);
         QTest::newRow("Shift+Delete") << int(Qt::ShiftModifier);
         QTest::newRow("Ctrl+Delete") << int(Qt::ControlModifier);
     }
-    void deleteSelectedEntries()
-    {
+    void deleteSelectedEntries() {
         QFETCH(int, modifiers);
         TestAppDir dir;
         TfoMain main(dir.path());
@@ -283,8 +267,7 @@ private slots:
         QVERIFY(main.lbAttachedFiles->text().endsWith(u" - 0.00 MB "_s));
     }
 
-    void addingFilesAndTheSizeLine()
-    {
+    void addingFilesAndTheSizeLine() {
         TestAppDir dir;
         TfoMain main(dir.path());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -312,8 +295,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void memoLinesAsShown()
-    {
+    void memoLinesAsShown() {
         TestAppDir dir;
         TfoMain main(dir.path());
         main.show();
@@ -329,8 +311,7 @@ private slots:
         QCOMPARE(joined.remove(u' '), QString(longLine).remove(u' '));
     }
 
-    void typingOpensTheDropDownList()
-    {
+    void typingOpensTheDropDownList() {
         TestAppDir dir;
         TfoMain main(dir.path());
         main.show();

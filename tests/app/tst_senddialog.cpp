@@ -1,12 +1,12 @@
 // The send dialog: opening and closing, the progress display, and the whole
 // series sent to a real SMTP server on loopback.
 #include "TestAppDir.h"
-#include "widgets/DropCombo.h"
-#include "widgets/Prompts.h"
 #include "app/umain.h"
 #include "delivery/MailTools.h"
 #include "delivery/uSendDialog.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -22,8 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray randomBytes(qint64 size)
-{
+QByteArray randomBytes(qint64 size) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char(QRandomGenerator::global()->bounded(256));
@@ -34,8 +33,7 @@ struct Captured {
     QStringList messages;
     QStringList errors;
     std::function<void()> onMessage;
-    Prompts::Hooks hooks()
-    {
+    Prompts::Hooks hooks() {
         Prompts::Hooks h;
         h.message = [this](const QString &t) {
             messages.append(t);
@@ -51,8 +49,7 @@ struct Captured {
 struct Fixture {
     TestAppDir dir{true};
     QStringList files;
-    Fixture(bool withUnpacker = true)
-    {
+    Fixture(bool withUnpacker = true) {
         if (withUnpacker)
             writeFile(dir.file(u"unpack.exe"_s), "unpacker program");
         QDir(dir.path()).mkpath(u"in"_s);
@@ -66,9 +63,8 @@ struct Fixture {
 
 class TestSendDialog : public QObject {
     Q_OBJECT
-private slots:
-    void openingAndClosing()
-    {
+  private slots:
+    void openingAndClosing() {
         TestAppDir dir;
         TfoMain main(dir.path());
         main.DBComboBoxEh3->setEditText(u"Me <me@x.org>"_s);
@@ -94,8 +90,7 @@ private slots:
         QCOMPARE(ini.readString(u"system"_s, u"account"_s, u"missing"_s), QString());
     }
 
-    void progressHandler_data()
-    {
+    void progressHandler_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("letterText");
@@ -105,8 +100,7 @@ private slots:
         QTest::newRow("70 x 2000") << qint64(140000) << 99 << u"136.72 KB "_s;
         QTest::newRow("71 x 2000: full") << qint64(142000) << 100 << u"138.67 KB "_s;
     }
-    void progressHandler()
-    {
+    void progressHandler() {
         QFETCH(qint64, count);
         QFETCH(int, bar);
         QFETCH(QString, letterText);
@@ -125,8 +119,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void sendsTheWholeSeries()
-    {
+    void sendsTheWholeSeries() {
         Fixture fx;
         TestSmtpServer server;
         QVERIFY(server.port());
@@ -180,14 +173,14 @@ private slots:
             QVERIFY(QFile::copy(payloads.filePath(u"%1/%2"_s.arg(i).arg(name)),
                                 joined.filePath(u"joined/"_s + name)));
         }
-        QVERIFY(runSevenZip({u"x"_s, u"-y"_s, u"-oout"_s, u"a.7z.001"_s}, joined.filePath(u"joined"_s)));
+        QVERIFY(runSevenZip({u"x"_s, u"-y"_s, u"-oout"_s, u"a.7z.001"_s},
+                            joined.filePath(u"joined"_s)));
         for (const QString &file : fx.files)
             QCOMPARE(fileBytes(joined.filePath(u"joined/out/"_s + QFileInfo(file).fileName())),
                      fileBytes(file));
     }
 
-    void closeDuringSendingWaitsForTheEnd()
-    {
+    void closeDuringSendingWaitsForTheEnd() {
         Fixture fx;
         TestSmtpServer server;
         TfoMain main(fx.dir.path());
@@ -219,15 +212,13 @@ private slots:
         QCOMPARE(server.messages().size(), 5);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("nothing listens") << u"relay"_s;
         QTest::newRow("unpack.exe missing") << u"unpacker"_s;
         QTest::newRow("sender refused") << u"sender"_s;
     }
-    void failures()
-    {
+    void failures() {
         QFETCH(QString, failure);
         Fixture fx(failure != u"unpacker"_s);
         TestSmtpServer server;
@@ -236,7 +227,8 @@ private slots:
         main.DBComboBoxEh4->setEditText(u"50"_s);
         TfoSendDialog dialog(main, &main);
         dialog.edRelay->setText(failure == u"relay"_s ? u"127.0.0.1:1"_s : server.relay());
-        dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s : main.DBComboBoxEh3->currentText());
+        dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s
+                                                      : main.DBComboBoxEh3->currentText());
         main.DBComboBoxEh3->setEditText(dialog.lbFrom->text());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
         Captured captured;
@@ -252,7 +244,8 @@ private slots:
             QVERIFY(!QFile::exists(fx.dir.file(u"message.txt"_s)));
         } else if (failure == u"unpacker"_s) {
             QCOMPARE(captured.errors.size(), 1);
-            QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s), qPrintable(captured.errors.first()));
+            QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s),
+                     qPrintable(captured.errors.first()));
             QCOMPARE(server.messages().size(), 4); // the volume letters stay sent
         } else {
             QCOMPARE(captured.messages, QStringList({main.ErrMsg_IncorrectEmailFrom}));

@@ -4,8 +4,7 @@
 #include <QString>
 
 // Writes a small executable sh script for tests that need a program to run.
-inline bool writeScript(const QString &path, const QByteArray &body)
-{
+inline bool writeScript(const QString &path, const QByteArray &body) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

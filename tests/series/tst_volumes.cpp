@@ -17,9 +17,7 @@ namespace {
 
 // "ok" when the call returns, else the text of the refusal it throws
 // (an error of another kind is marked as such).
-template <typename Call>
-QString outcomeOf(Call call)
-{
+template <typename Call> QString outcomeOf(Call call) {
     try {
         call();
     } catch (const AppError &failure) {
@@ -29,8 +27,7 @@ QString outcomeOf(Call call)
 }
 
 // Random bytes do not compress, so the volume count follows from the sizes.
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
+QByteArray randomBytes(qsizetype size, quint32 seed) {
     QRandomGenerator generator(seed);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char &byte : bytes)
@@ -38,38 +35,34 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
+bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList filesIn(const QString &dir)
-{
+QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
 // Unpacks the series with the system 7-Zip; true when it reports success.
-bool unpack(const QString &firstVolume, const QString &targetDir)
-{
+bool unpack(const QString &firstVolume, const QString &targetDir) {
     QProcess sevenZip;
     sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
                    {u"x"_s, u"-y"_s, u"-o"_s + targetDir, firstVolume});
-    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit
-           && sevenZip.exitCode() == 0;
+    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit &&
+           sevenZip.exitCode() == 0;
 }
 
 } // namespace
 
 class TestVolumes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void correctExt_data();
     void correctExt();
     void letterCountWalksToTheFirstGap();
@@ -89,8 +82,7 @@ private slots:
     void refusesAFolderTooLongForTheCommandLine();
 };
 
-void TestVolumes::correctExt_data()
-{
+void TestVolumes::correctExt_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("text");
     QTest::newRow("1") << 1 << u"001"_s;
@@ -102,16 +94,14 @@ void TestVolumes::correctExt_data()
     QTest::newRow("1000") << 1000 << u"1000"_s;
 }
 
-void TestVolumes::correctExt()
-{
+void TestVolumes::correctExt() {
     QFETCH(int, n);
     QFETCH(QString, text);
     QCOMPARE(CorrectExt(n), text);
     QCOMPARE(VolumePath(u"/w/temp/"_s, n), u"/w/temp/a.7z."_s + text);
 }
 
-void TestVolumes::letterCountWalksToTheFirstGap()
-{
+void TestVolumes::letterCountWalksToTheFirstGap() {
     TestAppDir app;
     const QString workDir = WorkDirOf(app.path());
     QCOMPARE(LetterCountOf(workDir), 1); // no folder at all
@@ -122,8 +112,7 @@ void TestVolumes::letterCountWalksToTheFirstGap()
     QCOMPARE(LetterCountOf(workDir), 3);
 }
 
-void TestVolumes::partSize_data()
-{
+void TestVolumes::partSize_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kb");
     QTest::newRow("typed") << u"250"_s << 250;
@@ -143,29 +132,25 @@ void TestVolumes::partSize_data()
     QTest::newRow("sign only") << u"-"_s << 1000;
 }
 
-void TestVolumes::partSize()
-{
+void TestVolumes::partSize() {
     QFETCH(QString, text);
     QFETCH(int, kb);
     QCOMPARE(ReadPartSize(text), kb);
 }
 
-void TestVolumes::listFileLines()
-{
+void TestVolumes::listFileLines() {
     QCOMPARE(listFileBytes({}), QByteArray());
     QCOMPARE(listFileBytes({u"/a b/c.txt"_s, u"/x/Отчёт.doc"_s, u"/top"_s}),
              "/a b/c.txt\r\n" + QFile::encodeName(u"/x/Отчёт.doc"_s) + "\r\n/top\r\n");
 }
 
-void TestVolumes::packsIntoVolumesThatRestore_data()
-{
+void TestVolumes::packsIntoVolumesThatRestore_data() {
     QTest::addColumn<QString>("folderName");
     QTest::newRow("plain folder") << u"app"_s;
     QTest::newRow("blanks and quotes") << u"my \"odd\" app's $dir; x"_s;
 }
 
-void TestVolumes::packsIntoVolumesThatRestore()
-{
+void TestVolumes::packsIntoVolumesThatRestore() {
     QFETCH(QString, folderName);
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
@@ -180,8 +165,9 @@ void TestVolumes::packsIntoVolumesThatRestore()
     QVERIFY(writeFile(sources + u"first file.bin"_s, first));
     QVERIFY(writeFile(sources + u"Второй.bin"_s, second));
 
-    const QString result = outcomeOf([&] { PackFiles(
-        appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100); });
+    const QString result = outcomeOf([&] {
+        PackFiles(appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+    });
 
     QCOMPARE(result, u"ok"_s);
     QCOMPARE(filesIn(workDir), QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
@@ -195,8 +181,7 @@ void TestVolumes::packsIntoVolumesThatRestore()
     QCOMPARE(readFile(restored + u"Второй.bin"_s), second);
 }
 
-void TestVolumes::singleVolumeIsNamed001()
-{
+void TestVolumes::singleVolumeIsNamed001() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
@@ -209,8 +194,7 @@ void TestVolumes::singleVolumeIsNamed001()
     QCOMPARE(readFile(restored + u"small.txt"_s), QByteArray("hello"));
 }
 
-void TestVolumes::emptyListIsNoError()
-{
+void TestVolumes::emptyListIsNoError() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {}, 1000); }), u"ok"_s);
@@ -218,8 +202,7 @@ void TestVolumes::emptyListIsNoError()
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
-void TestVolumes::runsTheCallersStepBeforeTheListGoes()
-{
+void TestVolumes::runsTheCallersStepBeforeTheListGoes() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
@@ -231,14 +214,14 @@ void TestVolumes::runsTheCallersStepBeforeTheListGoes()
         volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
     };
 
-    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks); }), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks); }),
+             u"ok"_s);
 
     QCOMPARE(listSeen, QFile::encodeName(app.file(u"small.txt"_s)) + "\r\n");
     QVERIFY(volumeSeen);
 }
 
-void TestVolumes::archiverFailureIsReported_data()
-{
+void TestVolumes::archiverFailureIsReported_data() {
     QTest::addColumn<bool>("withArchiver");
     QTest::addColumn<int>("partSizeKb");
     QTest::addColumn<bool>("fileVanished");
@@ -250,8 +233,7 @@ void TestVolumes::archiverFailureIsReported_data()
     QTest::newRow("archiver missing") << false << 1000 << false << u"could not be started"_s;
 }
 
-void TestVolumes::archiverFailureIsReported()
-{
+void TestVolumes::archiverFailureIsReported() {
     QFETCH(bool, withArchiver);
     QFETCH(int, partSizeKb);
     QFETCH(bool, fileVanished);
@@ -270,8 +252,7 @@ void TestVolumes::archiverFailureIsReported()
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
-void TestVolumes::refusesNamesTheListCannotCarry_data()
-{
+void TestVolumes::refusesNamesTheListCannotCarry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
     QTest::newRow("LF") << u"two\nlines.txt"_s << u"line break"_s;
@@ -280,8 +261,7 @@ void TestVolumes::refusesNamesTheListCannotCarry_data()
     QTest::newRow("question mark") << u"ok?txt"_s << u"pattern"_s;
 }
 
-void TestVolumes::refusesNamesTheListCannotCarry()
-{
+void TestVolumes::refusesNamesTheListCannotCarry() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
     TestAppDir app(true);
@@ -289,7 +269,9 @@ void TestVolumes::refusesNamesTheListCannotCarry()
     QVERIFY(writeFile(app.file(name), "x"));
     QVERIFY(writeFile(app.file(u"ok.txt"_s), "y"));
 
-    const QString result = outcomeOf([&] { PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000); });
+    const QString result = outcomeOf([&] {
+        PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
+    });
 
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
@@ -297,8 +279,7 @@ void TestVolumes::refusesNamesTheListCannotCarry()
     QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 1);
 }
 
-void TestVolumes::refusesAFolderTooLongForTheCommandLine()
-{
+void TestVolumes::refusesAFolderTooLongForTheCommandLine() {
     TestAppDir base;
     const QString appDir = base.file(QString(120, u'd')) + u'/';
     QVERIFY(QDir().mkpath(appDir));

@@ -10,14 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool touch(const QString &path)
-{
+bool touch(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
-QStringList filesIn(const QString &dir)
-{
+QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
@@ -25,7 +23,7 @@ QStringList filesIn(const QString &dir)
 
 class TestWorkDir : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void ownFiles_data();
     void ownFiles();
     void prepareCreatesWorkDir();
@@ -35,8 +33,7 @@ private slots:
     void scriptQuotesEveryPath();
 };
 
-void TestWorkDir::ownFiles_data()
-{
+void TestWorkDir::ownFiles_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("own");
     QTest::newRow("archive") << u"a.7z"_s << true;
@@ -51,15 +48,13 @@ void TestWorkDir::ownFiles_data()
     QTest::newRow("non-ASCII digit") << u"a.7z.\u0661"_s << false;
 }
 
-void TestWorkDir::ownFiles()
-{
+void TestWorkDir::ownFiles() {
     QFETCH(QString, name);
     QFETCH(bool, own);
     QCOMPARE(isOwnWorkFile(name), own);
 }
 
-void TestWorkDir::prepareCreatesWorkDir()
-{
+void TestWorkDir::prepareCreatesWorkDir() {
     TestAppDir app;
     PrepareWorkDir(app.path());
     QVERIFY(QFileInfo(WorkDirOf(app.path())).isDir());
@@ -67,8 +62,7 @@ void TestWorkDir::prepareCreatesWorkDir()
     QCOMPARE(filesIn(app.path()), QStringList());
 }
 
-void TestWorkDir::prepareRemovesOnlyOwnFiles_data()
-{
+void TestWorkDir::prepareRemovesOnlyOwnFiles_data() {
     // Names that a careless script would break on; a broken one creates
     // "canary" in the program folder, its current directory.
     QTest::addColumn<QString>("folderName");
@@ -81,8 +75,7 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles_data()
     QTest::newRow("Cyrillic") << u"Программа"_s;
 }
 
-void TestWorkDir::prepareRemovesOnlyOwnFiles()
-{
+void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     QFETCH(QString, folderName);
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
@@ -104,8 +97,7 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles()
     QCOMPARE(filesIn(base.path()), QStringList());
 }
 
-void TestWorkDir::clearDoesNotCreateWorkDir()
-{
+void TestWorkDir::clearDoesNotCreateWorkDir() {
     TestAppDir app;
     ClearWorkDir(app.path());
     QVERIFY(!QFileInfo::exists(WorkDirOf(app.path())));
@@ -119,17 +111,16 @@ void TestWorkDir::clearDoesNotCreateWorkDir()
     QCOMPARE(filesIn(app.path()), QStringList());
 }
 
-void TestWorkDir::scriptQuotesEveryPath()
-{
+void TestWorkDir::scriptQuotesEveryPath() {
     TestAppDir base;
     const QString workDir = base.file(u"it's/temp/"_s);
     QVERIFY(QDir().mkpath(workDir));
     QVERIFY(touch(workDir + u"a.7z.001"_s));
     const QByteArray dir = QFile::encodeName(base.path());
 
-    QCOMPARE(cleanupScript(workDir, true),
-             "#!/bin/sh\nmkdir -p -- '" + dir + "it'\\''s/temp/'\nrm -f -- '" + dir
-                 + "it'\\''s/temp/a.7z.001'\n");
+    QCOMPARE(cleanupScript(workDir, true), "#!/bin/sh\nmkdir -p -- '" + dir +
+                                               "it'\\''s/temp/'\nrm -f -- '" + dir +
+                                               "it'\\''s/temp/a.7z.001'\n");
     QCOMPARE(cleanupScript(workDir, false),
              "#!/bin/sh\nrm -f -- '" + dir + "it'\\''s/temp/a.7z.001'\n");
 }

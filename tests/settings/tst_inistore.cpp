@@ -308,8 +308,8 @@ void TestIniStore::writeKeepsPermissions() {
     IniStore store(dir.file(u"lorvane.ini"_s));
     writeBytes(store.filePath(), "[s]\r\nk=1\r\n"_ba);
     // An execute bit for others must not become one for the owner.
-    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(store.filePath(), chosen));
 
     store.writeString(u"s"_s, u"k"_s, u"2"_s);
