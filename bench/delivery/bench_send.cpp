@@ -2,7 +2,7 @@
 // and unpack.exe to RELAY over one connection, then prints the volume bytes
 // per second and the peak resident memory.
 
-#include "delivery/LetterSeries.h"
+#include "delivery/SeriesSender.h"
 #include "delivery/SmtpClient.h"
 #include "series/Volumes.h"
 #include "settings/AppError.h"
@@ -16,8 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {
@@ -42,11 +41,11 @@ int main(int argc, char **argv)
     timer.start();
     try {
         SmtpClient client;
-        client.SetHost(args.at(1));
-        client.Connect(kConnectTimeoutMs);
-        const QString seriesId = newSeriesId();
-        for (int i = 1; i <= input.letterCount; ++i)
-            client.Send(buildLetter(input, i, seriesId), [&](qint64) { ++reports; });
+        if (!connectRelay(client, args.at(1)))
+            throw AppError(u"No connection to "_s + args.at(1));
+        SendHooks hooks;
+        hooks.work = [&](qint64) { ++reports; };
+        sendSeries(client, input, hooks);
         client.Disconnect();
     } catch (const AppError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
@@ -55,8 +54,10 @@ int main(int argc, char **argv)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lorvane: %d letters, %.1f MB of volumes in %.2f s = %.1f MB/s, %lld progress reports, peak RSS %.1f MB\n",
-                input.letterCount, double(volumeBytes) / 1e6, seconds, double(volumeBytes) / 1e6 / seconds,
-                static_cast<long long>(reports), double(usage.ru_maxrss) / 1024);
+    std::printf("lorvane: %d letters, %.1f MB of volumes in %.2f s = %.1f MB/s, %lld progress "
+                "reports, peak RSS %.1f MB\n",
+                input.letterCount, double(volumeBytes) / 1e6, seconds,
+                double(volumeBytes) / 1e6 / seconds, static_cast<long long>(reports),
+                double(usage.ru_maxrss) / 1024);
     return 0;
 }

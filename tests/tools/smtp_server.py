@@ -2,8 +2,8 @@
 
 Prints the chosen port on its first line, saves every message it accepts as
 NNN.eml (raw data) and NNN.json (envelope, greeting and the number of MAIL
-commands seen so far) in the output folder,
-and ends when its standard input closes.
+commands seen so far) in the output folder, and ends when its standard input
+closes. The options make it misbehave in the ways a real relay can.
 """
 import argparse
 import asyncio
@@ -27,6 +27,8 @@ class Recorder:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.after_data_reply:
+            return self.args.after_data_reply
         self.saved += 1
         stem = os.path.join(self.args.out, "%03d" % self.saved)
         with open(stem + ".eml", "wb") as f:
@@ -47,6 +49,22 @@ class TestSMTP(SMTP):
     def __init__(self, handler, args):
         super().__init__(handler, data_size_limit=args.size or None, decode_data=False)
         self.args = args
+        self.replies = dict(args.reply or [])
+        self.greeted = False
+
+    async def push(self, status):
+        # The first line a connection gets is the greeting.
+        if not self.greeted:
+            self.greeted = True
+            status = self.args.greeting or status
+        await super().push(status)
+
+    async def replaced(self, verb):
+        """Answers verb with its --reply text, if it has one."""
+        if verb not in self.replies:
+            return False
+        await self.push(self.replies[verb])
+        return True
 
     async def smtp_EHLO(self, hostname):
         if self.args.refuse_ehlo:
@@ -61,6 +79,14 @@ class TestSMTP(SMTP):
         await super().smtp_EHLO(hostname)
 
     async def smtp_DATA(self, arg):
+        if await self.replaced("DATA"):
+            return
+        if self.event_handler.transactions == self.args.drop_in_data:
+            # Takes the start of the letter, then goes away with the rest unread.
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.readexactly(64 * 1024)
+            self.transport.close()
+            return
         if self.args.stall_data:
             # Invites the data, then never reads again.
             self.transport.pause_reading()
@@ -73,7 +99,14 @@ class TestSMTP(SMTP):
         if self.event_handler.transactions == self.args.drop_at:
             self.transport.close()
             return
+        if await self.replaced("MAIL"):
+            return
         await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        if await self.replaced("RCPT"):
+            return
+        await super().smtp_RCPT(arg)
 
 
 def main():
@@ -87,6 +120,12 @@ def main():
     parser.add_argument("--long-ehlo", type=int, nargs=2, metavar=("LINES", "LENGTH"),
                         help="answer EHLO with LINES lines of LENGTH characters after the code")
     parser.add_argument("--stall-data", action="store_true", help="stop reading once DATA is answered")
+    parser.add_argument("--greeting", help="greet with this line instead of 220")
+    parser.add_argument("--reply", nargs=2, action="append", metavar=("VERB", "TEXT"),
+                        help="answer MAIL, RCPT or DATA with this line, whatever it is")
+    parser.add_argument("--after-data-reply", help="answer the end of data with this line and save nothing")
+    parser.add_argument("--drop-in-data", type=int, default=0,
+                        help="close the connection after 64 KB of the data of transaction N")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
