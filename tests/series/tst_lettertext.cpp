@@ -3,6 +3,7 @@
 #include "settings/AppError.h"
 
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,9 +108,7 @@ void TestLetterText::savesAndReplaces() {
     const QString path = app.file(u"message.txt"_s);
     saveMessageTxt(path, u"first version that is longer"_s);
     saveMessageTxt(path, u"Привет"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\r\n"));
 }
 
 void TestLetterText::unwritableFolderNamesTheFile_data() {
@@ -130,12 +129,7 @@ void TestLetterText::unwritableFolderNamesTheFile() {
     }
     const QString path = folder + u"message.txt"_s;
 
-    QString message;
-    try {
-        saveMessageTxt(path, u"text"_s);
-    } catch (const AppError &error) {
-        message = error.message();
-    }
+    const QString message = errorOf([&] { saveMessageTxt(path, u"text"_s); });
     if (folderExists)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

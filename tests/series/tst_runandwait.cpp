@@ -2,6 +2,7 @@
 
 #include "ScriptFile.h"
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -110,8 +111,7 @@ void TestRunAndWait::callsWhileWaitingUntilTheEnd() {
     const RunOutcome outcome =
         runAndWaitCapturing(app.file(u"waits"_s), QString(), kShowNormal, [&] {
             ++calls;
-            QFile go(app.file(u"go"_s));
-            go.open(QIODevice::WriteOnly);
+            writeFile(app.file(u"go"_s), {});
         });
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(calls > 0);
@@ -135,11 +135,8 @@ void TestRunAndWait::cannotStart() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     TestAppDir app;
-    if (!content.isEmpty()) {
-        QFile file(app.file(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    if (!content.isEmpty())
+        QVERIFY(writeFile(app.file(name), content));
     bool waited = false;
     const RunOutcome outcome =
         runAndWaitCapturing(app.file(name), QString(), kShowNormal, [&] { waited = true; });

@@ -4,11 +4,11 @@
 #include "series/WorkDir.h"
 
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -18,31 +18,10 @@ namespace {
 // "ok" when the call returns, else the text of the refusal it throws
 // (an error of another kind is marked as such).
 template <typename Call> QString outcomeOf(Call call) {
-    try {
-        call();
-    } catch (const AppError &failure) {
-        return failure.isRefusal() ? failure.message() : u"error: "_s + failure.message();
-    }
-    return u"ok"_s;
-}
-
-// Random bytes do not compress, so the volume count follows from the sizes.
-QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const std::optional<AppError> failure = failureOf(call);
+    if (!failure)
+        return u"ok"_s;
+    return failure->isRefusal() ? failure->message() : u"error: "_s + failure->message();
 }
 
 QStringList filesIn(const QString &dir) {
@@ -177,8 +156,8 @@ void TestVolumes::packsIntoVolumesThatRestore() {
 
     const QString restored = base.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(workDir, 1), restored));
-    QCOMPARE(readFile(restored + u"first file.bin"_s), first);
-    QCOMPARE(readFile(restored + u"Второй.bin"_s), second);
+    QCOMPARE(fileBytes(restored + u"first file.bin"_s), first);
+    QCOMPARE(fileBytes(restored + u"Второй.bin"_s), second);
 }
 
 void TestVolumes::singleVolumeIsNamed001() {
@@ -191,7 +170,7 @@ void TestVolumes::singleVolumeIsNamed001() {
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"a.7z.001"_s}));
     const QString restored = app.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(WorkDirOf(app.path()), 1), restored));
-    QCOMPARE(readFile(restored + u"small.txt"_s), QByteArray("hello"));
+    QCOMPARE(fileBytes(restored + u"small.txt"_s), QByteArray("hello"));
 }
 
 void TestVolumes::emptyListIsNoError() {
@@ -210,7 +189,7 @@ void TestVolumes::runsTheCallersStepBeforeTheListGoes() {
     bool volumeSeen = false;
     PackHooks hooks;
     hooks.afterArchiver = [&] {
-        listSeen = readFile(app.file(u"list.bak"_s));
+        listSeen = fileBytes(app.file(u"list.bak"_s));
         volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
     };
 

@@ -1,6 +1,7 @@
 #include "series/WorkDir.h"
 
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool touch(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-}
 
 QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -84,9 +80,9 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     const QStringList own = {u"a.7z"_s, u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.004"_s};
     const QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s, u"a.7z."_s};
     for (const QString &name : own + foreign)
-        QVERIFY(touch(workDir + name));
+        QVERIFY(writeFile(workDir + name, "x"));
     QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
-    QVERIFY(touch(appDir + u"message.txt"_s));
+    QVERIFY(writeFile(appDir + u"message.txt"_s, "x"));
 
     PrepareWorkDir(appDir);
 
@@ -104,8 +100,8 @@ void TestWorkDir::clearDoesNotCreateWorkDir() {
     QCOMPARE(filesIn(app.path()), QStringList());
 
     QVERIFY(QDir().mkpath(WorkDirOf(app.path())));
-    QVERIFY(touch(WorkDirOf(app.path()) + u"a.7z.003"_s));
-    QVERIFY(touch(WorkDirOf(app.path()) + u"keep.me"_s));
+    QVERIFY(writeFile(WorkDirOf(app.path()) + u"a.7z.003"_s, "x"));
+    QVERIFY(writeFile(WorkDirOf(app.path()) + u"keep.me"_s, "x"));
     ClearWorkDir(app.path());
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"keep.me"_s}));
     QCOMPARE(filesIn(app.path()), QStringList());
@@ -115,7 +111,7 @@ void TestWorkDir::scriptQuotesEveryPath() {
     TestAppDir base;
     const QString workDir = base.file(u"it's/temp/"_s);
     QVERIFY(QDir().mkpath(workDir));
-    QVERIFY(touch(workDir + u"a.7z.001"_s));
+    QVERIFY(writeFile(workDir + u"a.7z.001"_s, "x"));
     const QByteArray dir = QFile::encodeName(base.path());
 
     QCOMPARE(cleanupScript(workDir, true), "#!/bin/sh\nmkdir -p -- '" + dir +

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QRandomGenerator>
 
 // Files to pack: random bytes that do not compress, so that 7-Zip cuts three
 // 100 KB volumes, and a Cyrillic name with spaces in a Cyrillic folder.
@@ -13,55 +14,29 @@ namespace fixture {
 
 inline const QString kCyrillicFile = QStringLiteral("Папка с пробелами/Отчёт за май.txt");
 
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
 // Every file under dir, with its contents, by path relative to dir.
-inline QMap<QString, QByteArray> treeOf(const QString &dir)
-{
+inline QMap<QString, QByteArray> treeOf(const QString &dir) {
     QMap<QString, QByteArray> tree;
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        tree.insert(QDir(dir).relativeFilePath(path), readFile(path));
+        tree.insert(QDir(dir).relativeFilePath(path), fileBytes(path));
     }
     return tree;
 }
 
-inline QStringList entriesOf(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                               | QDir::NoDotAndDotDot);
+inline QStringList entriesOf(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
 }
 
-inline bool writeSourceTree(const QString &dir)
-{
-    return writeFile(dir + QStringLiteral("/data.bin"), randomBytes(250'000))
-           && writeFile(dir + u'/' + kCyrillicFile, QStringLiteral("Привет, мир").toUtf8());
+inline bool writeSourceTree(const QString &dir) {
+    return writeFile(dir + QStringLiteral("/data.bin"), randomBytes(250'000, 7)) &&
+           writeFile(dir + u'/' + kCyrillicFile, QStringLiteral("Привет, мир").toUtf8());
 }
 
 // Packs sourceDir with the real 7-Zip into seriesDir/a.7z.001 and onward.
-inline bool packSeries(const QString &sourceDir, const QString &seriesDir)
-{
+inline bool packSeries(const QString &sourceDir, const QString &seriesDir) {
     QProcess sevenZip;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // file names as UTF-8
@@ -70,14 +45,13 @@ inline bool packSeries(const QString &sourceDir, const QString &seriesDir)
     sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
                    {QStringLiteral("a"), QStringLiteral("-v100k"),
                     seriesDir + QStringLiteral("/a.7z"), QStringLiteral(".")});
-    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit
-           && sevenZip.exitCode() == 0;
+    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit &&
+           sevenZip.exitCode() == 0;
 }
 
 // A 7z start header with an intact checksum: the archive it announces is
 // 32 + nextHeaderOffset + 16 bytes long, whatever follows it.
-inline QByteArray startHeader(quint64 nextHeaderOffset)
-{
+inline QByteArray startHeader(quint64 nextHeaderOffset) {
     QByteArray header("7z\xBC\xAF\x27\x1C\x00\x04", 8);
     QByteArray checked;
     for (const quint64 field : {nextHeaderOffset, quint64(16)})
@@ -97,8 +71,7 @@ inline QByteArray startHeader(quint64 nextHeaderOffset)
 }
 
 // A copy of a series folder to damage.
-inline bool copySeries(const QString &from, const QString &to)
-{
+inline bool copySeries(const QString &from, const QString &to) {
     QDir().mkpath(to);
     for (const QString &name : QDir(from).entryList(QDir::Files))
         if (!QFile::copy(from + u'/' + name, to + u'/' + name))

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 class TestSeriesCheck : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void volumeSuffix_data();
     void volumeSuffix();
@@ -19,13 +19,12 @@ private slots:
     void forgedStartHeader_data();
     void forgedStartHeader();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_series;
 };
 
-void TestSeriesCheck::initTestCase()
-{
+void TestSeriesCheck::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_series = m_dir.filePath(u"series"_s);
     QVERIFY(fixture::writeSourceTree(m_dir.filePath(u"source"_s)));
@@ -34,8 +33,7 @@ void TestSeriesCheck::initTestCase()
              QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
 }
 
-void TestSeriesCheck::volumeSuffix_data()
-{
+void TestSeriesCheck::volumeSuffix_data() {
     QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("suffix");
     QTest::newRow("first") << qint64(1) << u"001"_s;
@@ -44,41 +42,38 @@ void TestSeriesCheck::volumeSuffix_data()
     QTest::newRow("four digits") << qint64(1000) << u"1000"_s;
 }
 
-void TestSeriesCheck::volumeSuffix()
-{
+void TestSeriesCheck::volumeSuffix() {
     QFETCH(qint64, number);
     QFETCH(QString, suffix);
     QCOMPARE(::volumeSuffix(number), suffix);
 }
 
-void TestSeriesCheck::checkSeries_data()
-{
+void TestSeriesCheck::checkSeries_data() {
     QTest::addColumn<QStringList>("removed");
     QTest::addColumn<QString>("shortened"); // loses its last 1000 bytes
     QTest::addColumn<bool>("startHeaderFlipped");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("whole") << QStringList() << QString() << false << QString();
-    QTest::newRow("missing middle") << QStringList{u"a.7z.002"_s} << QString() << false
-                                    << u"a.7z.002 is missing"_s;
+    QTest::newRow("missing middle")
+        << QStringList{u"a.7z.002"_s} << QString() << false << u"a.7z.002 is missing"_s;
     QTest::newRow("missing last, known from the start header")
         << QStringList{u"a.7z.003"_s} << QString() << false << u"a.7z.003 is missing"_s;
-    QTest::newRow("two missing") << QStringList{u"a.7z.002"_s, u"a.7z.003"_s} << QString()
-                                 << false << u"a.7z.002, a.7z.003 are missing"_s;
-    QTest::newRow("missing first") << QStringList{u"a.7z.001"_s} << QString() << false
-                                   << u"a.7z.001 is missing"_s;
-    QTest::newRow("truncated last") << QStringList() << u"a.7z.003"_s << false
-                                    << u"a.7z.003 is damaged"_s;
-    QTest::newRow("truncated middle") << QStringList() << u"a.7z.002"_s << false
-                                      << u"a.7z.002 is damaged"_s;
-    QTest::newRow("truncated first") << QStringList() << u"a.7z.001"_s << false
-                                     << u"a.7z.001 is damaged"_s;
-    QTest::newRow("damaged start header") << QStringList() << QString() << true
-                                          << u"a.7z.001 is damaged"_s;
+    QTest::newRow("two missing") << QStringList{u"a.7z.002"_s, u"a.7z.003"_s} << QString() << false
+                                 << u"a.7z.002, a.7z.003 are missing"_s;
+    QTest::newRow("missing first")
+        << QStringList{u"a.7z.001"_s} << QString() << false << u"a.7z.001 is missing"_s;
+    QTest::newRow("truncated last")
+        << QStringList() << u"a.7z.003"_s << false << u"a.7z.003 is damaged"_s;
+    QTest::newRow("truncated middle")
+        << QStringList() << u"a.7z.002"_s << false << u"a.7z.002 is damaged"_s;
+    QTest::newRow("truncated first")
+        << QStringList() << u"a.7z.001"_s << false << u"a.7z.001 is damaged"_s;
+    QTest::newRow("damaged start header")
+        << QStringList() << QString() << true << u"a.7z.001 is damaged"_s;
 }
 
-void TestSeriesCheck::checkSeries()
-{
+void TestSeriesCheck::checkSeries() {
     QFETCH(QStringList, removed);
     QFETCH(QString, shortened);
     QFETCH(bool, startHeaderFlipped);
@@ -93,9 +88,9 @@ void TestSeriesCheck::checkSeries()
         QVERIFY(volume.resize(volume.size() - 1000));
     }
     if (startHeaderFlipped) {
-        QByteArray first = fixture::readFile(dir.filePath(u"a.7z.001"_s));
+        QByteArray first = fileBytes(dir.filePath(u"a.7z.001"_s));
         first[15] = char(first[15] ^ 0x01); // inside the next header offset
-        QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s), first));
+        QVERIFY(writeFile(dir.filePath(u"a.7z.001"_s), first));
     }
 
     const SeriesCheck check = ::checkSeries(dir.path());
@@ -112,8 +107,7 @@ void TestSeriesCheck::checkSeries()
     }
 }
 
-void TestSeriesCheck::acceptsTheFirstVolumeAsPlace()
-{
+void TestSeriesCheck::acceptsTheFirstVolumeAsPlace() {
     const SeriesCheck byVolume = ::checkSeries(m_series + u"/a.7z.001"_s);
     QVERIFY2(byVolume.isWhole(), qPrintable(byVolume.error));
     QCOMPARE(byVolume.series.volumes.size(), 3);
@@ -122,8 +116,7 @@ void TestSeriesCheck::acceptsTheFirstVolumeAsPlace()
     QVERIFY(!byLaterVolume.isWhole());
 }
 
-void TestSeriesCheck::forgedStartHeader_data()
-{
+void TestSeriesCheck::forgedStartHeader_data() {
     QTest::addColumn<quint64>("nextHeaderOffset");
     QTest::addColumn<QString>("error");
     QTest::newRow("billions of volumes")
@@ -135,14 +128,12 @@ void TestSeriesCheck::forgedStartHeader_data()
 }
 
 // A lone 32-byte first volume whose header announces a far larger archive.
-void TestSeriesCheck::forgedStartHeader()
-{
+void TestSeriesCheck::forgedStartHeader() {
     QFETCH(quint64, nextHeaderOffset);
     QFETCH(QString, error);
 
     QTemporaryDir dir;
-    QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s),
-                               fixture::startHeader(nextHeaderOffset)));
+    QVERIFY(writeFile(dir.filePath(u"a.7z.001"_s), fixture::startHeader(nextHeaderOffset)));
     const SeriesCheck check = ::checkSeries(dir.path());
     QCOMPARE(check.error, error);
 }

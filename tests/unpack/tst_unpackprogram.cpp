@@ -14,8 +14,7 @@ struct Run {
 };
 
 // Runs the built unpack.exe as a recipient without a display or a terminal would.
-Run runUnpack(const QString &program, const QStringList &arguments)
-{
+Run runUnpack(const QString &program, const QStringList &arguments) {
     QProcess unpack;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_s);
@@ -38,7 +37,7 @@ const QString kProgram = QStringLiteral(LORVANE_BIN_DIR "/unpack.exe");
 
 class TestUnpackProgram : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void restoresTheSeries();
     void findsTheSeriesInItsOwnFolder();
@@ -46,14 +45,13 @@ private slots:
     void brokenSeriesWritesNothing();
     void needsAFolderWithoutATerminal();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_source;
     QString m_series;
 };
 
-void TestUnpackProgram::initTestCase()
-{
+void TestUnpackProgram::initTestCase() {
     QVERIFY(QFileInfo(kProgram).isExecutable());
     m_source = m_dir.filePath(u"source"_s);
     m_series = m_dir.filePath(u"series"_s);
@@ -61,8 +59,7 @@ void TestUnpackProgram::initTestCase()
     QVERIFY(fixture::packSeries(m_source, m_series));
 }
 
-void TestUnpackProgram::restoresTheSeries()
-{
+void TestUnpackProgram::restoresTheSeries() {
     QTemporaryDir target;
     const Run run = runUnpack(kProgram, {u"--to"_s, target.path(), m_series});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -71,8 +68,7 @@ void TestUnpackProgram::restoresTheSeries()
              qPrintable(run.out));
 }
 
-void TestUnpackProgram::findsTheSeriesInItsOwnFolder()
-{
+void TestUnpackProgram::findsTheSeriesInItsOwnFolder() {
     QTemporaryDir received;
     QVERIFY(fixture::copySeries(m_series, received.path()));
     const QString program = received.filePath(u"unpack.exe"_s);
@@ -84,8 +80,7 @@ void TestUnpackProgram::findsTheSeriesInItsOwnFolder()
     QCOMPARE(fixture::treeOf(target), fixture::treeOf(m_source));
 }
 
-void TestUnpackProgram::brokenSeriesWritesNothing_data()
-{
+void TestUnpackProgram::brokenSeriesWritesNothing_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing middle volume") << u"remove"_s << u"a.7z.002 is missing"_s;
@@ -96,8 +91,7 @@ void TestUnpackProgram::brokenSeriesWritesNothing_data()
         << u"corrupt"_s << u"The archive is damaged"_s;
 }
 
-void TestUnpackProgram::brokenSeriesWritesNothing()
-{
+void TestUnpackProgram::brokenSeriesWritesNothing() {
     QFETCH(QString, damage);
     QFETCH(QString, message);
 
@@ -109,16 +103,15 @@ void TestUnpackProgram::brokenSeriesWritesNothing()
     if (damage == u"remove"_s) {
         QVERIFY(QFile::remove(series + u"/a.7z.002"_s));
     } else if (damage == u"forge"_s) {
-        QVERIFY(fixture::writeFile(series + u"/a.7z.001"_s,
-                                   fixture::startHeader(quint64(1) << 40)));
+        QVERIFY(writeFile(series + u"/a.7z.001"_s, fixture::startHeader(quint64(1) << 40)));
     } else if (damage == u"truncate"_s) {
         QFile last(series + u"/a.7z.003"_s);
         QVERIFY(last.resize(last.size() / 2));
     } else {
         // Random bytes are stored as they are: this flips one byte of data.bin.
-        QByteArray middle = fixture::readFile(series + u"/a.7z.002"_s);
+        QByteArray middle = fileBytes(series + u"/a.7z.002"_s);
         middle[50'000] = char(middle[50'000] ^ 0xFF);
-        QVERIFY(fixture::writeFile(series + u"/a.7z.002"_s, middle));
+        QVERIFY(writeFile(series + u"/a.7z.002"_s, middle));
     }
     const QStringList seriesBefore = fixture::entriesOf(series);
 
@@ -131,8 +124,7 @@ void TestUnpackProgram::brokenSeriesWritesNothing()
     QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"series"_s, u"target"_s}));
 }
 
-void TestUnpackProgram::needsAFolderWithoutATerminal()
-{
+void TestUnpackProgram::needsAFolderWithoutATerminal() {
     QTemporaryDir place;
     QVERIFY(fixture::copySeries(m_series, place.path()));
     const QStringList before = fixture::entriesOf(place.path());
