@@ -46,12 +46,9 @@ void DictionaryModel::removeLast() {
 }
 
 void DictionaryModel::save() const {
-    IniStore store(m_iniPath);
-    for (int number = 1; number <= kClearedKeys; ++number)
-        store.deleteKey(m_place.section, m_place.prefix + QString::number(number));
-    for (int row = 0; row < m_entryCount; ++row)
-        store.writeString(m_place.section, m_place.prefix + QString::number(row + 1),
-                          m_texts.at(row));
+    // One replace of the file: a save cut short leaves the old dictionary whole.
+    IniStore(m_iniPath).replaceNumberedList(m_place.section, m_place.prefix,
+                                            m_texts.mid(0, m_entryCount), kClearedKeys);
 }
 
 QStringList DictionaryModel::stored() const {

@@ -1,6 +1,7 @@
 // The dictionary editors' model: load, add, remove and save without a window.
 #include "composition/DictionaryModel.h"
 
+#include "FileReplaces.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 #include "settings/IniStore.h"
@@ -48,6 +49,7 @@ class TestDictionaryModel : public QObject {
     void emptyDictionary_data();
     void emptyDictionary();
     void saveClearsTheFirst101Keys();
+    void saveReplacesTheFileOnce();
     void errorEndsTheDictionary();
     void refusedWriteThrows_data();
     void refusedWriteThrows();
@@ -188,6 +190,28 @@ void TestDictionaryModel::saveClearsTheFirst101Keys() {
     QCOMPARE(inFile.mid(95, 6), QStringList(6, u"<none>"_s));
     QCOMPARE(inFile.mid(101), entries.mid(101));
     QCOMPARE(model.stored(), entries.mid(0, 95));
+}
+
+// Killed during a save, the file holds the old dictionary or the new one,
+// never a state in between.
+void TestDictionaryModel::saveReplacesTheFileOnce() {
+    QStringList entries;
+    for (int i = 1; i <= 100; ++i)
+        entries << u"user%1@example.com"_s.arg(i);
+    TestAppDir dir;
+    const QString ini = dir.file(u"lorvane.ini"_s);
+    writeDictionary(ini, LetterField::From, entries);
+    DictionaryModel model(ini, LetterField::From);
+    model.load();
+    model.setText(99, u"last@example.com"_s);
+    FileReplaces replaces(ini);
+    QVERIFY(replaces.isValid());
+
+    model.save();
+
+    QCOMPARE(replaces.take(), 1);
+    entries.last() = u"last@example.com"_s;
+    QCOMPARE(model.stored(), entries);
 }
 
 // A stored "error" ends the dictionary for loading and for the field's list,
