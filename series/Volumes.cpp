@@ -53,15 +53,19 @@ QString failureMessage(const QString &archiver, const RunOutcome &outcome) {
     if (!outcome.started)
         return u"The archive was not made: the archiver at \"%1\" could not be started."_s.arg(
             archiver);
+    const QString complaint = archiverComplaint(outcome.output);
+    // Exit code 1 comes with volumes written, but without the files it complains of.
+    if (!outcome.crashed && outcome.exitCode == 1)
+        return u"The archiver reported an error (exit code 1), so nothing is sent.\n\n%1"_s.arg(
+            complaint);
     const QString how = outcome.crashed ? u"ended abnormally"_s
                                         : u"ended with exit code %1"_s.arg(outcome.exitCode);
-    return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(
-        how, archiverComplaint(outcome.output));
+    return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(how, complaint);
 }
 
 // Why a path cannot stand as one line of the list file, or empty when it can.
-// The archiver reads '*' and '?' in a line as a pattern, which would pack
-// other files than the one listed.
+// The archiver reads '*' and '?' in a line as a pattern, and trims blanks and
+// tabs from the end of a line: either would pack other files than the one listed.
 QString listLineRefusal(const QString &path) {
     if (path.contains(u'\n') || path.contains(u'\r'))
         return u"The archive was not made: the file name \"%1\" holds a line break, "
@@ -71,6 +75,10 @@ QString listLineRefusal(const QString &path) {
         return u"The archive was not made: the file name \"%1\" holds '*' or '?', which "
                "the archiver would take as a pattern and so pack other files as well. "
                "Rename the file and add it again."_s.arg(path);
+    if (path.endsWith(u' ') || path.endsWith(u'\t'))
+        return u"The archive was not made: the file name \"%1\" ends in a blank or a tab, "
+               "which the archiver would drop and so pack another file or none. Rename the "
+               "file and add it again."_s.arg(path);
     return {};
 }
 

@@ -204,18 +204,23 @@ void TestVolumes::archiverFailureIsReported_data() {
     QTest::addColumn<bool>("withArchiver");
     QTest::addColumn<int>("partSizeKb");
     QTest::addColumn<bool>("fileVanished");
+    QTest::addColumn<QString>("lead");
     QTest::addColumn<QString>("quoted");
 
-    QTest::newRow("part size 0") << true << 0 << false << u"zero size"_s;
-    QTest::newRow("negative part size") << true << -5 << false << u"volume size"_s;
-    QTest::newRow("listed file vanished") << true << 1000 << true << u"gone.txt"_s;
-    QTest::newRow("archiver missing") << false << 1000 << false << u"could not be started"_s;
+    const QString notMade = u"The archive was not made"_s;
+    // clang-format off
+    QTest::newRow("part size 0") << true << 0 << false << notMade << u"zero size"_s;
+    QTest::newRow("negative part size") << true << -5 << false << notMade << u"volume size"_s;
+    QTest::newRow("listed file vanished") << true << 1000 << true << u"The archiver reported an error (exit code 1), so nothing is sent."_s << u"gone.txt"_s;
+    QTest::newRow("archiver missing") << false << 1000 << false << notMade << u"could not be started"_s;
+    // clang-format on
 }
 
 void TestVolumes::archiverFailureIsReported() {
     QFETCH(bool, withArchiver);
     QFETCH(int, partSizeKb);
     QFETCH(bool, fileVanished);
+    QFETCH(QString, lead);
     QFETCH(QString, quoted);
     TestAppDir app(withArchiver);
     PrepareWorkDir(app.path());
@@ -226,31 +231,34 @@ void TestVolumes::archiverFailureIsReported() {
 
     const QString result = outcomeOf([&] { PackFiles(app.path(), files, partSizeKb); });
 
-    QVERIFY2(result.startsWith(u"The archive was not made"_s), qPrintable(result));
+    QVERIFY2(result.startsWith(lead), qPrintable(result));
     QVERIFY2(result.contains(quoted), qPrintable(result));
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
+// Each name is listed alone, beside a sibling that the archiver would pack in its place.
 void TestVolumes::refusesNamesTheListCannotCarry_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sibling");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("LF") << u"two\nlines.txt"_s << u"line break"_s;
-    QTest::newRow("CR") << u"two\rlines.txt"_s << u"line break"_s;
-    QTest::newRow("star would pack ok.txt too") << u"o*.txt"_s << u"pattern"_s;
-    QTest::newRow("question mark") << u"ok?txt"_s << u"pattern"_s;
+    QTest::newRow("LF") << u"two\nlines.txt"_s << u"ok.txt"_s << u"line break"_s;
+    QTest::newRow("CR") << u"two\rlines.txt"_s << u"ok.txt"_s << u"line break"_s;
+    QTest::newRow("star would pack ok.txt too") << u"o*.txt"_s << u"ok.txt"_s << u"pattern"_s;
+    QTest::newRow("question mark") << u"ok?txt"_s << u"ok.txt"_s << u"pattern"_s;
+    QTest::newRow("blank at the end") << u"x.txt "_s << u"x.txt"_s << u"ends in a blank"_s;
+    QTest::newRow("tab at the end") << u"x.txt\t"_s << u"x.txt"_s << u"ends in a blank"_s;
 }
 
 void TestVolumes::refusesNamesTheListCannotCarry() {
     QFETCH(QString, name);
+    QFETCH(QString, sibling);
     QFETCH(QString, reason);
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(name), "x"));
-    QVERIFY(writeFile(app.file(u"ok.txt"_s), "y"));
+    QVERIFY(writeFile(app.file(sibling), "y"));
 
-    const QString result = outcomeOf([&] {
-        PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
-    });
+    const QString result = outcomeOf([&] { PackFiles(app.path(), {app.file(name)}, 1000); });
 
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
