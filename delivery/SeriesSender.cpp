@@ -11,7 +11,9 @@ bool connectRelay(SmtpClient &client, const QString &relay) {
     if (client.Connected())
         client.Disconnect();
     client.SetHost(relay);
-    client.Connect(kConnectTimeoutMs);
+    const std::optional<RelayAddress> address = parseRelay(relay);
+    const bool secure = address && address->security != RelaySecurity::Plain;
+    client.Connect(secure ? kSecureConnectTimeoutMs : kConnectTimeoutMs);
     return client.Connected();
 }
 

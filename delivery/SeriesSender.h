@@ -25,8 +25,8 @@ struct SendStart {
 };
 
 // Drops an earlier connection and connects to relay within the connect
-// time-out. False when no connection is open afterwards; a connect that
-// fails outright throws AppError.
+// time-out of its form. False when no connection is open afterwards; a
+// connect that fails outright throws AppError.
 bool connectRelay(SmtpClient &client, const QString &relay);
 
 // Sends letters start.firstLetter to input.letterCount of the series over the

@@ -1,6 +1,7 @@
 #include "delivery/uSendDialog.h"
 
 #include "delivery/MimeWriter.h"
+#include "delivery/PasswordStore.h"
 #include "delivery/SeriesSender.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
@@ -105,6 +106,8 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
     Label11 = label(this, u"Label11"_s, u"Total progress"_s, QPoint(180, 216), 11, "navy");
     ProgressBar1 = bar(this, u"ProgressBar1"_s, 232);
 
+    // While the client waits for the server the dialog repaints and records a close.
+    IdSMTP1.SetWaitHook([] { QCoreApplication::processEvents(); });
     FormCreate();
 }
 
@@ -199,6 +202,36 @@ void TfoSendDialog::SendCommand() {
     ProgressBar2->setValue(100);
     SpeedButton2->setText(u"Close"_s);
     Prompts::message(this, u"Job done"_s);
+}
+
+// The password for a relay whose form names a user: from the keyring, or
+// asked for. An empty answer for a relay without a user; nothing when cancelled.
+std::optional<Prompts::PasswordAnswer> TfoSendDialog::askLogin(const QString &relayText) {
+    const std::optional<RelayAddress> relay = parseRelay(relayText);
+    if (!relay || relay->user.isEmpty())
+        return Prompts::PasswordAnswer{};
+    const KeyringLookup stored = readRelayPassword(relay->user, relay->host);
+    if (stored.password)
+        return Prompts::PasswordAnswer{*stored.password, false};
+    return Prompts::askPassword(this, u"Password for %1 at %2"_s.arg(relay->user, relay->host),
+                                stored.unavailable);
+}
+
+// Connects and logs in; a refused login forgets a remembered password, a
+// login that worked keeps one the user asked to remember.
+bool TfoSendDialog::connectLoggingIn(const QString &relayText,
+                                     const Prompts::PasswordAnswer &login) {
+    const std::optional<RelayAddress> relay = parseRelay(relayText);
+    try {
+        if (!connectRelay(IdSMTP1, relayText))
+            return false;
+    } catch (const LoginRefused &) {
+        forgetRelayPassword(relay->user, relay->host);
+        throw;
+    }
+    if (login.remember && relay && !relay->user.isEmpty())
+        rememberRelayPassword(relay->user, relay->host, login.password);
+    return true;
 }
 
 void TfoSendDialog::IdSMTP1Work(qint64 count) {

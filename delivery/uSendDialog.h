@@ -4,6 +4,7 @@
 #include "delivery/SmtpClient.h"
 
 #include "settings/IniStore.h"
+#include "widgets/Prompts.h"
 
 #include <QDialog>
 
@@ -77,6 +78,8 @@ class TfoSendDialog : public QDialog {
     void FormCreate();
     void FormClose();
     void SendCommand();
+    std::optional<Prompts::PasswordAnswer> askLogin(const QString &relayText);
+    bool connectLoggingIn(const QString &relayText, const Prompts::PasswordAnswer &login);
     IniStore settings() const;
 
     SendSource &m_source;

@@ -1,9 +1,12 @@
 #include "widgets/Prompts.h"
 
 #include "settings/AppError.h"
+#include "widgets/PasswordPrompt.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,16 @@ void openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
     QDesktopServices::openUrl(url);
+}
+
+std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,
+                                          const QString &rememberUnavailable) {
+    if (installed().askPassword)
+        return installed().askPassword(question, rememberUnavailable);
+    PasswordPrompt prompt(question, rememberUnavailable, parent);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PasswordAnswer{prompt.edPassword->text(), prompt.cbRemember->isChecked()};
 }
 
 void runCommand(QWidget *parent, const std::function<void()> &command) {

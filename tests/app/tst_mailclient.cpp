@@ -42,7 +42,8 @@ struct Captured {
         return {.message = [this](const QString &t) { messages.append(t); },
                 .error = [this](const QString &t) { errors.append(t); },
                 .openFileNames = {},
-                .openUrl = [this](const QUrl &u) { opened.append(u); }};
+                .openUrl = [this](const QUrl &u) { opened.append(u); },
+                .askPassword = {}};
     }
 };
 

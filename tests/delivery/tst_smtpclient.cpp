@@ -161,7 +161,9 @@ class TestSmtpClient : public QObject {
         SendFixture fx;
         QVERIFY(fx.writeVolumes({kBigVolume}));
         TestSmtpServer server({u"--stall-data"_s});
-        SmtpClient client(200);
+        SmtpLimits limits;
+        limits.dataBlockMs = 200;
+        SmtpClient client(limits);
         QCOMPARE(fx.send(client, server.relay()),
                  u"The SMTP server took no data for 0.2 seconds; the connection was dropped"_s);
         QVERIFY(!client.Connected());
