@@ -339,7 +339,8 @@ void SmtpClient::writeData(const MailMessage &message, const std::function<void(
     if (sink.outcome() == WriteOutcome::Stalled)
         throwStalled();
     // Without the closing dot the server drops the unfinished letter.
-    const bool lost = m_socket->state() != QAbstractSocket::ConnectedState;
+    const bool lost = sink.outcome() == WriteOutcome::Lost ||
+                      m_socket->state() != QAbstractSocket::ConnectedState;
     const QString socketError = m_socket->errorString();
     drop();
     if (lost || error.isEmpty())
