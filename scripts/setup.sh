@@ -14,7 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
 packages="build-essential cmake ninja-build qt6-base-dev libgl-dev p7zip-full libarchive-dev
-  python3 python3-aiosmtpd fonts-liberation clang-format"
+  python3 python3-aiosmtpd fonts-liberation clang-format qtkeychain-qt6-dev libsecret-1-0
+  openssl gnome-keyring dbus-daemon"
 
 missing=""
 for p in $packages; do
