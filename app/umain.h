@@ -132,15 +132,12 @@ class TfoMain : public TBorderlessForm, public SendSource {
 
     // The field of each dictionary.
     DropCombo *fieldOf(LetterField field) const;
-    // What producing a series takes from the window, as the fields stand.
-    SeriesRequest seriesRequest() const;
 
     // What the send dialog reads and runs.
     QString appDir() const override { return AppDir; }
-    QString senderText() const override;
-    QString recipientText() const override;
     QString sizeLineText() const override;
-    SeriesInput produceSeries(const QString &sender, const QString &recipients,
+    SeriesRequest seriesRequest() const override;
+    SeriesInput produceSeries(const SeriesRequest &request,
                               const ProductionHooks &dialogSteps) override;
     // The memo's lines as it shows them, wrapped rows included.
     QStringList memoDisplayedLines() const;

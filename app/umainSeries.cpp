@@ -56,24 +56,12 @@ SeriesRequest TfoMain::seriesRequest() const {
     return request;
 }
 
-QString TfoMain::senderText() const {
-    return DBComboBoxEh3->currentText();
-}
-
-QString TfoMain::recipientText() const {
-    return DBComboBoxEh1->currentText();
-}
-
 QString TfoMain::sizeLineText() const {
     return lbAttachedFiles->text();
 }
 
-SeriesInput TfoMain::produceSeries(const QString &sender, const QString &recipients,
+SeriesInput TfoMain::produceSeries(const SeriesRequest &request,
                                    const ProductionHooks &dialogSteps) {
-    SeriesRequest request = seriesRequest();
-    request.sender = sender;
-    request.recipients = recipients;
-
     // The packing window shows while the archiver runs; the main window
     // refuses to close meanwhile.
     TfoPacking progress(WorkDir(), this);
@@ -102,7 +90,7 @@ SeriesInput TfoMain::produceSeries(const QString &sender, const QString &recipie
 
 void TfoMain::sbSaveClick() {
     Prompts::runCommand(this, [this] {
-        HandOffSeries(produceSeries(senderText(), recipientText(), {}));
+        HandOffSeries(produceSeries(seriesRequest(), {}));
         Prompts::message(this, Msg_JobDone);
     });
 }

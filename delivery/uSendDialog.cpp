@@ -3,10 +3,12 @@
 #include "delivery/MimeWriter.h"
 #include "delivery/PasswordStore.h"
 #include "delivery/SeriesSender.h"
+#include "series/WorkDir.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,11 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
     Label6 = label(this, u"Label6"_s, u"Total progress"_s, QPoint(12, 216), 11, "navy");
     Label11 = label(this, u"Label11"_s, u"Total progress"_s, QPoint(180, 216), 11, "navy");
     ProgressBar1 = bar(this, u"ProgressBar1"_s, 232);
+    cbResume = new QCheckBox(this);
+    cbResume->setObjectName(u"cbResume"_s);
+    cbResume->setFont(Artwork::arial(11));
+    cbResume->move(12, 158);
+    cbResume->hide();
 
     // While the client waits for the server the dialog repaints and records a close.
     IdSMTP1.SetWaitHook([] { QCoreApplication::processEvents(); });
@@ -120,18 +127,33 @@ void TfoSendDialog::FormCreate() {
 }
 
 void TfoSendDialog::Open() {
-    lbFrom->setText(m_source.senderText());
+    const SeriesRequest request = m_source.seriesRequest();
+    lbFrom->setText(request.sender);
     lbFrom->adjustSize();
-    lbTo->setText(m_source.recipientText());
+    lbTo->setText(request.recipients);
     lbTo->adjustSize();
     lbAttachedFiles->setText(m_source.sizeLineText());
     lbAttachedFiles->adjustSize();
+    offerResume(request);
     SpeedButton1->setEnabled(true);
     setOuterHeight(200);
     SpeedButton2->setText(u"Cancel"_s);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
     exec();
+}
+
+// A series whose send broke off can go on where it stopped, as long as its
+// volumes are still there and nothing that makes it was changed.
+void TfoSendDialog::offerResume(const SeriesRequest &request) {
+    m_resume = resumableSeries(WorkDirOf(request.appDir), seriesFingerprint(request));
+    cbResume->setVisible(m_resume.has_value());
+    if (!m_resume)
+        return;
+    cbResume->setText(
+        u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter).arg(m_resume->letterCount));
+    cbResume->adjustSize();
+    cbResume->setChecked(true);
 }
 
 void TfoSendDialog::setOuterHeight(int height) {
@@ -156,8 +178,12 @@ void TfoSendDialog::done(int result) {
 }
 
 void TfoSendDialog::FormClose() {
-    Prompts::runCommand(
-        this, [this] { settings().writeString(u"system"_s, u"account"_s, edRelay->text()); });
+    // A line break would carry the rest of the field onto lines of their own
+    // in the settings file, where "[section]" would open a section.
+    const QString relay = edRelay->text();
+    if (relay.contains(u'\r') || relay.contains(u'\n'))
+        return;
+    Prompts::runCommand(this, [&] { settings().writeString(u"system"_s, u"account"_s, relay); });
 }
 
 void TfoSendDialog::SpeedButton1Click() {
@@ -175,14 +201,29 @@ void TfoSendDialog::SendCommand() {
     if (!connectRelay(IdSMTP1, edRelay->text()))
         return Prompts::message(this, u"SMTP server not aviable"_s);
 
-    ProductionHooks steps;
-    steps.beforePacking = [this] { setOuterHeight(300); };
-    steps.packing.afterArchiver = [this] {
-        raise();
-        activateWindow();
-        QCoreApplication::processEvents();
-    };
-    const SeriesInput input = m_source.produceSeries(lbFrom->text(), lbTo->text().trimmed(), steps);
+    SeriesRequest request = m_source.seriesRequest();
+    request.sender = lbFrom->text();
+    request.recipients = lbTo->text().trimmed();
+    SeriesInput input;
+    ResumePoint point;
+    if (m_resume && cbResume->isVisible() && cbResume->isChecked()) {
+        // The rest of the broken series: no recording, packing or second letter text.
+        point = *m_resume;
+        input = resumedSeriesInput(request, point);
+        setOuterHeight(300);
+    } else {
+        ProductionHooks steps;
+        steps.beforePacking = [this] { setOuterHeight(300); };
+        steps.packing.afterArchiver = [this] {
+            raise();
+            activateWindow();
+            QCoreApplication::processEvents();
+        };
+        input = m_source.produceSeries(request, steps);
+        point = {newSeriesId(), 1, input.letterCount, seriesFingerprint(request), input.bodyLines};
+    }
+    m_resume.reset();
+    cbResume->hide();
     LetterCount = input.letterCount;
 
     SendHooks hooks;
@@ -196,7 +237,7 @@ void TfoSendDialog::SendCommand() {
             ProgressBar1->setValue(int(double(i + 1) / (LetterCount + 1) * 100));
         QCoreApplication::processEvents();
     };
-    sendSeries(IdSMTP1, input, hooks);
+    sendResumable(IdSMTP1, input, hooks, point);
 
     ProgressBar1->setValue(100);
     ProgressBar2->setValue(100);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/SeriesProduction.h"
+#include "delivery/SeriesResume.h"
 #include "delivery/SmtpClient.h"
 
 #include "settings/IniStore.h"
@@ -8,6 +9,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -18,12 +20,12 @@ class QToolButton;
 class SendSource {
   public:
     virtual QString appDir() const = 0;
-    virtual QString senderText() const = 0;
-    virtual QString recipientText() const = 0;
     virtual QString sizeLineText() const = 0;
-    // Produces the series for the given sender and recipients; the dialog's
-    // own steps run before packing and right after the archiver has ended.
-    virtual SeriesInput produceSeries(const QString &sender, const QString &recipients,
+    // What producing a series takes, as the fields stand now.
+    virtual SeriesRequest seriesRequest() const = 0;
+    // Produces the series; the dialog's own steps run before packing and
+    // right after the archiver has ended.
+    virtual SeriesInput produceSeries(const SeriesRequest &request,
                                       const ProductionHooks &dialogSteps) = 0;
 
   protected:
@@ -57,6 +59,8 @@ class TfoSendDialog : public QDialog {
     QLabel *Label6 = nullptr;
     QLabel *Label11 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
+    // Shown only when the last send of this very series broke off.
+    QCheckBox *cbResume = nullptr;
 
     SmtpClient IdSMTP1;
 
@@ -78,6 +82,7 @@ class TfoSendDialog : public QDialog {
     void FormCreate();
     void FormClose();
     void SendCommand();
+    void offerResume(const SeriesRequest &request);
     std::optional<Prompts::PasswordAnswer> askLogin(const QString &relayText);
     bool connectLoggingIn(const QString &relayText, const Prompts::PasswordAnswer &login);
     IniStore settings() const;
@@ -85,4 +90,5 @@ class TfoSendDialog : public QDialog {
     SendSource &m_source;
     bool m_sending = false;
     bool m_closeRequested = false;
+    std::optional<ResumePoint> m_resume;
 };

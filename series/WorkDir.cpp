@@ -50,7 +50,7 @@ QString WorkDirOf(const QString &appDir) {
 }
 
 bool isOwnWorkFile(const QString &fileName) {
-    if (fileName == kArchiveName)
+    if (fileName == kArchiveName || fileName == QLatin1String(kResumeFileName))
         return true;
     const QString volumePrefix = kArchiveName + u'.';
     if (!fileName.startsWith(volumePrefix) || fileName.size() == volumePrefix.size())
