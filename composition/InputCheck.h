@@ -20,7 +20,7 @@ struct InputMessages {
     QString incorrectFrom;
 };
 
-// Records each field text that its dictionary lacks, then tests sender and
-// recipient. Returns "ok" or the message to show. A refused settings write
-// throws AppError.
+// Tests sender and recipient, then records each field text that its
+// dictionary lacks, unless it holds a line break. Returns "ok" or the message
+// to show. A refused settings write throws AppError.
 QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);

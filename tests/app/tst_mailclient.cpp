@@ -99,6 +99,21 @@ class TestMailClient : public QObject {
         QCOMPARE(ini.readString(u"from"_s, u"adr2"_s, {}), u"again"_s);
     }
 
+    // A subject pasted with line breaks is refused as before, and the
+    // settings file stays as it was: no "[system]" of the paste reaches it.
+    void pastedLineBreaksStayOutOfTheSettings() {
+        TestAppDir dir(true);
+        TfoMain main(dir.path());
+        const QByteArray before = readAll(dir.file(u"lorvane.ini"_s));
+        main.DBComboBoxEh2->setEditText(u"Test\r\n[system]\r\naccount=evil.example.com"_s);
+        Captured captured;
+        Prompts::ScopedHooks hooks(captured.hooks());
+        main.Sendbydefaultemailclient1->trigger();
+        QCOMPARE(captured.messages,
+                 QStringList({u"Message refused: the subject holds a line break."_s}));
+        QCOMPARE(readAll(dir.file(u"lorvane.ini"_s)), before);
+    }
+
     void mailClientCommandEndToEnd() {
         TestAppDir dir(true);
         QFile unpack(dir.file(u"unpack.exe"_s));

@@ -90,6 +90,19 @@ class TestSendDialog : public QObject {
         QCOMPARE(ini.readString(u"system"_s, u"account"_s, u"missing"_s), QString());
     }
 
+    void relayWithLineBreakIsNotSaved() {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        const QByteArray before = fileBytes(dir.file(u"lorvane.ini"_s));
+        QTimer::singleShot(0, [&] {
+            main.foSendDialog->edRelay->setText(u"relay\r\n[system]\r\naccount=evil"_s);
+            QVERIFY(main.foSendDialog->edRelay->text().contains(u'\n'));
+            main.foSendDialog->SpeedButton2->click();
+        });
+        main.SendbyLorvane1->trigger();
+        QCOMPARE(fileBytes(dir.file(u"lorvane.ini"_s)), before);
+    }
+
     void progressHandler_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<int>("bar");
