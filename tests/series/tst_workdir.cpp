@@ -36,6 +36,8 @@ void TestWorkDir::ownFiles_data() {
     QTest::newRow("volume") << u"a.7z.001"_s << true;
     QTest::newRow("volume 1000") << u"a.7z.1000"_s << true;
     QTest::newRow("one digit") << u"a.7z.5"_s << true;
+    QTest::newRow("resume point") << u"series.resume"_s << true;
+    QTest::newRow("other resume") << u"a.resume"_s << false;
     QTest::newRow("dot without digits") << u"a.7z."_s << false;
     QTest::newRow("letters after digits") << u"a.7z.01x"_s << false;
     QTest::newRow("backup") << u"a.7z.bak"_s << false;
