@@ -7,18 +7,23 @@
 
 using namespace Qt::StringLiterals;
 
-SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
-                                       request.inputMessages);
-    if (checked != u"ok"_s)
-        throw AppError::refusal(checked);
-
+SeriesInput seriesHeaders(const SeriesRequest &request) {
     SeriesInput input;
     input.appDir = request.appDir;
     input.workDir = WorkDirOf(request.appDir);
     input.sender = request.sender;
     input.recipients = request.recipients.trimmed();
     input.subject = request.subject;
+    return input;
+}
+
+SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
+    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
+                                       request.inputMessages);
+    if (checked != u"ok"_s)
+        throw AppError::refusal(checked);
+
+    SeriesInput input = seriesHeaders(request);
     checkHeaderTexts(input);
 
     const int partSizeKb = ReadPartSize(request.partSizeText);

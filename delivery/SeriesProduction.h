@@ -32,6 +32,10 @@ struct ProductionHooks {
     std::function<QStringList(const QString &memoText)> showLetterText;
 };
 
+// Where the series lies and who sends it to whom: the letters' common part
+// without body and letter count.
+SeriesInput seriesHeaders(const SeriesRequest &request);
+
 // Both commands' production of a series: the input check and its recording,
 // the header texts, the part size, the work folder, packing and the letter
 // text. Returns what the letters need. A refusal or error throws AppError.

@@ -73,12 +73,7 @@ std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteAr
 }
 
 SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &point) {
-    SeriesInput input;
-    input.appDir = request.appDir;
-    input.workDir = WorkDirOf(request.appDir);
-    input.sender = request.sender;
-    input.recipients = request.recipients.trimmed();
-    input.subject = request.subject;
+    SeriesInput input = seriesHeaders(request);
     input.bodyLines = point.bodyLines;
     input.letterCount = point.letterCount;
     return input;
