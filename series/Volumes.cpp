@@ -143,7 +143,7 @@ void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSize
     const bool listWritten = list.write(listFileBytes(fullPaths)) >= 0 && list.flush();
     list.close();
     if (!listWritten) {
-        QFile::remove(listPath);
+        QFile::remove(listPath); // best effort: the refusal below says what went wrong
         throw AppError::refusal(
             u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath));
     }
@@ -152,7 +152,7 @@ void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSize
         runAndWaitCapturing(archiver, params, kShowNormal, hooks.whileArchiving);
     if (hooks.afterArchiver)
         hooks.afterArchiver();
-    QFile::remove(listPath);
+    const bool listRemoved = QFile::remove(listPath);
 
     // One volume is named like every other, so the series always starts at ".001".
     const QString unsplit = workDir + u"a.7z"_s;
@@ -162,4 +162,6 @@ void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSize
         throw AppError::refusal(failureMessage(archiver, outcome));
     if (!renamed)
         throw AppError(u"Cannot rename %1 to %2"_s.arg(unsplit, VolumePath(workDir, 1)));
+    if (!listRemoved)
+        throw AppError(u"Cannot delete the list file %1"_s.arg(listPath));
 }
