@@ -198,7 +198,13 @@ void TfoSendDialog::SpeedButton1Click() {
 }
 
 void TfoSendDialog::SendCommand() {
-    if (!connectRelay(IdSMTP1, edRelay->text()))
+    const QString relay = edRelay->text();
+    const std::optional<Prompts::PasswordAnswer> login = askLogin(relay);
+    if (!login)
+        return; // Escape at the password prompt: nothing is sent
+    IdSMTP1.SetPassword(login->password);
+    IdSMTP1.SetCaFile(settings().readString(u"system"_s, u"cafile"_s, QString()));
+    if (!connectLoggingIn(relay, *login))
         return Prompts::message(this, u"SMTP server not aviable"_s);
 
     SeriesRequest request = m_source.seriesRequest();
