@@ -1,8 +1,8 @@
 // The send dialog to a relay that requires STARTTLS and a login, through the
 // windows: the password prompt, the authority named by key cafile, a refused
 // login and a certificate that does not verify. No keyring answers here.
+#include "PromptKeys.h"
 #include "SecureSender.h"
-#include "widgets/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,25 +16,6 @@ namespace {
 const QString kPassword = u"s3cret Pässword"_s;
 // What the keyboard types: QTest clicks ASCII keys only.
 const QString kTypedPassword = u"s3cret Password"_s;
-
-// Runs act on each PasswordPrompt once its modal loop runs.
-class AtEachPrompt : public QObject {
-  public:
-    explicit AtEachPrompt(std::function<void(PasswordPrompt *)> act) : m_act(std::move(act)) {
-        qApp->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show)
-            if (auto *prompt = qobject_cast<PasswordPrompt *>(watched))
-                QTimer::singleShot(0, prompt, [this, prompt] { m_act(prompt); });
-        return false;
-    }
-
-  private:
-    std::function<void(PasswordPrompt *)> m_act;
-};
 
 } // namespace
 
@@ -82,11 +63,7 @@ class TestSecureSend : public QObject {
         AtEachPrompt typing([&](PasswordPrompt *prompt) {
             question = prompt->findChild<QLabel *>()->text();
             rememberOffered = prompt->cbRemember->isEnabled();
-            // As a window manager gives the focus to a window that opens.
-            prompt->activateWindow();
-            QWidget *focus = QTest::qWaitFor([&] { return QApplication::activeWindow() == prompt; })
-                                 ? QApplication::focusWidget()
-                                 : nullptr;
+            QWidget *focus = focusOnOpening(prompt);
             if (focus != prompt->edPassword)
                 return prompt->reject(); // fails below: nothing sent
             QTest::keyClicks(focus, kTypedPassword);
