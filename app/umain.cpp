@@ -88,7 +88,7 @@ void TfoMain::FormCreate() {
         fillFromDictionary(field);
 
     CurrentLang = settings().readString(u"lang"_s, u"default"_s, u"error"_s);
-    sbLang->setText(CurrentLang);
+    showLangCaption();
     LangList = settings().readNumberedList(u"lang"_s, u"lang"_s);
 
     AnchorCornerButtons();
@@ -132,9 +132,10 @@ void TfoMain::buildCaptionBand() {
     connect(sbInfo, &QToolButton::clicked, this, &TfoMain::sbInfoClick);
     connect(sbHelp, &QToolButton::clicked, this, &TfoMain::sbHelpClick);
 
+    // Slim padding and a 16-pixel picture leave room for "Прикрепить файлы" in 152 pixels.
     const QString bigButton =
         u"QToolButton { color: white; border: 1px solid rgba(255,255,255,90); border-radius: 3px;"
-        " background: rgba(255,255,255,30); padding: 0 6px; }"
+        " background: rgba(255,255,255,30); padding: 0 1px; }"
         "QToolButton:hover { background: rgba(255,255,255,60); }"
         "QToolButton:pressed { background: rgba(0,0,0,40); }"_s;
     auto makeBig = [&](const QString &name, const QString &text, Artwork::Glyph glyph,
@@ -143,7 +144,7 @@ void TfoMain::buildCaptionBand() {
         button->setObjectName(name);
         button->setText(text);
         button->setIcon(Artwork::icon(glyph));
-        button->setIconSize(QSize(20, 20));
+        button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFont(Artwork::arial(13, true));
         button->setStyleSheet(bigButton);
@@ -215,8 +216,9 @@ void TfoMain::buildFieldsPanel() {
     lbAttachedFiles->setFont(Artwork::arial(12));
     lbAttachedFiles->setStyleSheet(u"color: grey;"_s);
 
-    auto makeField = [&](const QString &name, QRect geometry) {
-        auto *field = new DropCombo(Panel1);
+    auto makeField = [&](const QString &name, QRect geometry,
+                         DropCombo::Typing typing = DropCombo::Typing::OpensList) {
+        auto *field = new DropCombo(Panel1, typing);
         field->setObjectName(name);
         field->setGeometry(geometry);
         return field;
@@ -224,7 +226,8 @@ void TfoMain::buildFieldsPanel() {
     DBComboBoxEh3 = makeField(u"DBComboBoxEh3"_s, QRect(36, 8, 500, 19));
     DBComboBoxEh1 = makeField(u"DBComboBoxEh1"_s, QRect(36, 28, 500, 19));
     DBComboBoxEh2 = makeField(u"DBComboBoxEh2"_s, QRect(36, 50, 500, 19));
-    DBComboBoxEh4 = makeField(u"DBComboBoxEh4"_s, QRect(36, 72, 69, 19));
+    DBComboBoxEh4 =
+        makeField(u"DBComboBoxEh4"_s, QRect(36, 72, 69, 19), DropCombo::Typing::JustTypes);
     DBComboBoxEh4->addItems({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()});
     DBComboBoxEh4->setEditText(u"1000"_s);
 
@@ -318,6 +321,8 @@ void TfoMain::buildFilesAndText() {
     Memo1->setFont(courier);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab goes on to the file list, as it does from every other field.
+    Memo1->setTabChangesFocus(true);
     // One empty line, ended, with the caret on it: typed text keeps its line break.
     Memo1->setPlainText(u"\n"_s);
     Memo1->moveCursor(QTextCursor::Start);
@@ -336,8 +341,10 @@ void TfoMain::buildFilesAndText() {
 }
 
 void TfoMain::buildMenus() {
+    // Menus are windows of their own and take the window's face by hand.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1->setFont(font());
     Deleteselected1 = PopupMenu1->addAction(u"Delete selected"_s);
     Deleteselected1->setObjectName(u"Deleteselected1"_s);
     Deleteall1 = PopupMenu1->addAction(u"Delete all"_s);
@@ -350,6 +357,7 @@ void TfoMain::buildMenus() {
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
+    PopupMenu2->setFont(font());
     Sendbydefaultemailclient1 = PopupMenu2->addAction(u"Send by default email client"_s);
     Sendbydefaultemailclient1->setObjectName(u"Sendbydefaultemailclient1"_s);
     SendbyLorvane1 = PopupMenu2->addAction(u"Send by Lorvane"_s);
@@ -390,7 +398,34 @@ void TfoMain::sbMaxClick() {
 }
 
 void TfoMain::SpeedButton4Click() {
+    // The whole program leaves the screen: the open secondary windows go with
+    // the main window, and come back with it (changeEvent).
+    m_minimizedWith.clear();
+    for (QWidget *window : secondaryWindows()) {
+        if (window->isVisible() && !window->isMinimized()) {
+            window->showMinimized();
+            m_minimizedWith.append(window);
+        }
+    }
     showMinimized();
+}
+
+void TfoMain::changeEvent(QEvent *event) {
+    TBorderlessForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    for (QWidget *window : std::as_const(m_minimizedWith))
+        window->showNormal();
+    m_minimizedWith.clear();
+}
+
+// The language button shows its whole caption, widening for a long one such
+// as "error" when the settings name no language.
+void TfoMain::showLangCaption() {
+    sbLang->setText(CurrentLang);
+    const int width = qMax(kCornerButton, sbLang->fontMetrics().horizontalAdvance(CurrentLang) + 2);
+    Panel2->setFixedWidth(width);
+    sbLang->setGeometry(0, 0, width, 20);
 }
 
 void TfoMain::sbSave2Click() {
@@ -406,7 +441,7 @@ void TfoMain::sbLangClick() {
     if (next.isEmpty())
         return;
     CurrentLang = next;
-    sbLang->setText(CurrentLang);
+    showLangCaption();
     LoadLang();
     Prompts::runCommand(this, [&] {
         settings().writeString(u"lang"_s, u"default"_s, next);

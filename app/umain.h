@@ -149,6 +149,7 @@ class TfoMain : public TBorderlessForm, public SendSource {
 
   protected:
     void captionLabelMoved(QMouseEvent *event) override { Label3MouseMove(event); }
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -163,10 +164,15 @@ class TfoMain : public TBorderlessForm, public SendSource {
     void buildFilesAndText();
     void buildMenus();
     void AnchorCornerButtons();
+    void showLangCaption();
+    // About and the dictionary editors, those created so far.
+    QList<QWidget *> secondaryWindows() const;
     QList<FieldInput> letterFields() const;
     void fillFromDictionary(LetterField field);
     void HandOffSeries(const SeriesInput &input);
 
     QString m_lastDialogDir;
+    // The secondary windows minimised with the main window, to restore with it.
+    QList<QWidget *> m_minimizedWith;
     bool m_busy = false;
 };

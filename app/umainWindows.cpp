@@ -41,6 +41,12 @@ void TfoMain::sbDicSubjClick() {
     foIniEditSubj->Open();
 }
 
+QList<QWidget *> TfoMain::secondaryWindows() const {
+    QList<QWidget *> windows = {foAbout, foIniEditFrom, foIniEditTo, foIniEditSubj};
+    windows.removeAll(nullptr);
+    return windows;
+}
+
 void TfoMain::SendbyLorvane1Click() {
     if (!foSendDialog)
         foSendDialog = new TfoSendDialog(*this, this);

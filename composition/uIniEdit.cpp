@@ -17,7 +17,6 @@ namespace {
 constexpr int kWidth = 304;
 constexpr int kHeight = 508;
 constexpr int kToolbarHeight = 33;
-constexpr int kColumnWidth = 300;
 constexpr int kRowHeight = 15;
 
 } // namespace
@@ -75,7 +74,9 @@ void TfoIniEdit::buildGrid() {
     StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->setColumnWidth(0, kColumnWidth);
+    // The one column fills the width left beside the scroll bar, so that
+    // the end of a long entry is never hidden under the bar.
+    StringGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     StringGrid1->setShowGrid(true);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

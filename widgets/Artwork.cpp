@@ -127,6 +127,10 @@ QPixmap aboutPanel() {
     return pixmap;
 }
 
+QColor outline() {
+    return kDeep;
+}
+
 QFont arial(int pixels, bool bold) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -11,6 +12,7 @@ QPixmap captionBar();  // stretched behind every caption bar
 QPixmap fieldsPanel(); // behind the letter fields
 QPixmap header();      // behind the "Files" and "Text" headers
 QPixmap aboutPanel();  // behind the About window's text
+QColor outline();      // round the frameless secondary windows
 
 enum class Glyph {
     Close,

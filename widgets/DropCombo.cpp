@@ -1,30 +1,42 @@
 #include "widgets/DropCombo.h"
 
+#include "widgets/ListGrip.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSizeGrip>
 
-DropCombo::DropCombo(QWidget *parent) : QComboBox(parent) {
+DropCombo::DropCombo(QWidget *parent, Typing typing) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(10);
+    new ListGrip(view());
 
+    if (typing == Typing::JustTypes) {
+        // Typed text stays as typed: no list, and no completion either.
+        setCompleter(nullptr);
+        return;
+    }
     auto *completer = new QCompleter(model(), this);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setMaxVisibleItems(10);
     setCompleter(completer);
-
-    auto *grip = new QSizeGrip(completer->popup());
-    completer->popup()->installEventFilter(this);
-    grip->resize(grip->sizeHint());
+    // A list of its own, a window apart: it takes the field's face by hand.
+    completer->popup()->setFont(font());
+    new ListGrip(completer->popup());
     lineEdit()->installEventFilter(this);
 }
 
-QWidget *DropCombo::typingPopup() const {
-    return completer()->popup();
+QAbstractItemView *DropCombo::typingPopup() const {
+    return completer() ? completer()->popup() : nullptr;
+}
+
+void DropCombo::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange && typingPopup())
+        typingPopup()->setFont(font());
+    QComboBox::changeEvent(event);
 }
 
 bool DropCombo::eventFilter(QObject *watched, QEvent *event) {
@@ -33,18 +45,12 @@ bool DropCombo::eventFilter(QObject *watched, QEvent *event) {
         const QString text = key->text();
         const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
                                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (printable && count() > 0 && !completer()->popup()->isVisible()) {
+        if (printable && count() > 0 && !typingPopup()->isVisible()) {
             // Let the character land in the field first, then open the list.
             lineEdit()->event(event);
             completer()->complete();
             return true;
         }
-    }
-    if (watched == completer()->popup() && event->type() == QEvent::Resize) {
-        // Keep the grip in the list's bottom-right corner.
-        auto *popup = completer()->popup();
-        if (auto *grip = popup->findChild<QSizeGrip *>())
-            grip->move(popup->width() - grip->width(), popup->height() - grip->height());
     }
     return QComboBox::eventFilter(watched, event);
 }

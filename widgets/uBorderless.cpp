@@ -4,9 +4,39 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A one-pixel line round a frameless window, drawn over everything in it,
+// so that the window stands out from a light one behind it.
+class Outline : public QWidget {
+  public:
+    explicit Outline(QWidget *window) : QWidget(window) {
+        setObjectName(u"Outline"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setPen(Artwork::outline());
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
 
 TBorderlessForm::TBorderlessForm(QWidget *parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -37,13 +67,16 @@ void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &
 }
 
 void TBorderlessForm::buildSecondaryCaptionBar(int width, const QString &title) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A tool window of its owner: window managers keep it above the owner
+    // and bring it back with it.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(title);
     buildCaptionBar(new QWidget(this), kSecondaryCaptionHeight, title);
     Panel11->setGeometry(0, 0, width, kSecondaryCaptionHeight);
     Image3->setGeometry(0, 0, width, kSecondaryCaptionHeight);
     sbClose->move(width - 22, -1);
     sbClose->setToolTip(u"Close"_s);
+    new Outline(this);
 }
 
 QToolButton *TBorderlessForm::makeCaptionButton(const QIcon &icon, const QString &objectName) {

@@ -1,6 +1,8 @@
 // The main window: start-up, interface texts, caption-bar handling, the file list.
 #include "TestAppDir.h"
+#include "app/uAbout.h"
 #include "app/umain.h"
+#include "composition/uIniEdit.h"
 #include "settings/Cp1251.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
@@ -12,6 +14,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,6 +46,24 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
+
+// True when the widget or one of its parts holds the window's focus.
+bool holdsFocus(const QWidget *window, const QWidget *widget) {
+    const QWidget *focus = window->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// Records the texts the style is asked to draw, as they are drawn (elided or whole).
+class DrawnTexts : public QProxyStyle {
+  public:
+    DrawnTexts() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text, QPalette::ColorRole role) const override {
+        texts.append(text);
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList texts;
+};
 
 QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size) {
     QFile file(dir.file(name));
@@ -98,6 +120,44 @@ class TestMainWindow : public QObject {
         QCOMPARE(main.sbInfo->toolTip(), u"О пограмме"_s);
         QCOMPARE(main.MsgLet_FileList, u"Посланные файлы:"_s);
         QCOMPARE(main.lbFormCaption->text(), u"Quenfal LorVane"_s);
+    }
+
+    void captionsFitTheirButtons_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("English") << u"EN"_s;
+        QTest::newRow("Russian") << u"RU"_s;
+    }
+    void captionsFitTheirButtons() {
+        QFETCH(QString, lang);
+        TestAppDir dir;
+        QByteArray ini = defaultSettingsBytes();
+        ini.replace("default=EN", QByteArray("default=" + lang.toLatin1()));
+        writeIni(dir, fromAnsi(ini));
+        DrawnTexts drawn; // outlives the window that draws with it
+        TfoMain main(dir.path());
+        for (QToolButton *button : {main.sbFiles, main.sbSave2}) {
+            button->setStyle(&drawn);
+            drawn.texts.clear();
+            button->grab();
+            QCOMPARE(drawn.texts, QStringList{button->text()});
+        }
+    }
+
+    void languageButtonShowsItsWholeCaption_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("a code") << u"EN"_s;
+        QTest::newRow("no language set") << u"error"_s;
+    }
+    void languageButtonShowsItsWholeCaption() {
+        QFETCH(QString, lang);
+        TestAppDir dir;
+        writeIni(dir, lang == u"error"_s ? u"[lang]\r\n"_s : u"[lang]\r\ndefault=EN\r\n"_s);
+        TfoMain main(dir.path());
+        QCOMPARE(main.sbLang->text(), lang);
+        const int captionWidth = main.sbLang->fontMetrics().horizontalAdvance(lang);
+        QVERIFY2(main.sbLang->width() >= captionWidth, qPrintable(QString::number(captionWidth)));
+        QVERIFY(main.Panel2->rect().contains(main.sbLang->geometry()));
+        QCOMPARE(main.Panel2->width(), qMax(20, main.sbLang->width()));
     }
 
     void fieldsFromDictionaries_data() {
@@ -311,17 +371,78 @@ class TestMainWindow : public QObject {
         QCOMPARE(joined.remove(u' '), QString(longLine).remove(u' '));
     }
 
+    // Only the three letter fields open their list on typing.
+    void typingOpensTheDropDownList_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("To") << u"DBComboBoxEh1"_s << true;
+        QTest::newRow("Subj") << u"DBComboBoxEh2"_s << true;
+        QTest::newRow("From") << u"DBComboBoxEh3"_s << true;
+        QTest::newRow("Size") << u"DBComboBoxEh4"_s << false;
+    }
     void typingOpensTheDropDownList() {
+        QFETCH(QString, field);
+        QFETCH(bool, opens);
         TestAppDir dir;
         TfoMain main(dir.path());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.DBComboBoxEh1->setEditText(QString());
-        main.DBComboBoxEh1->setFocus();
-        QTest::keyClicks(main.DBComboBoxEh1->lineEdit(), u"r"_s);
-        QTRY_VERIFY(main.DBComboBoxEh1->typingPopup()->isVisible());
-        QCOMPARE(main.DBComboBoxEh1->currentText(), u"r"_s);
-        QCOMPARE(main.DBComboBoxEh1->maxVisibleItems(), 10);
+        auto *combo = main.findChild<DropCombo *>(field);
+        combo->setEditText(QString());
+        combo->setFocus();
+        QTest::keyClicks(combo->lineEdit(), u"2"_s);
+        if (opens) {
+            QTRY_VERIFY(combo->typingPopup()->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+            QVERIFY(!combo->typingPopup() || !combo->typingPopup()->isVisible());
+        }
+        QCOMPARE(combo->currentText(), u"2"_s);
+        QCOMPARE(combo->maxVisibleItems(), 10);
+    }
+
+    // Tab in the letter text goes on to the file list; no tab is typed.
+    void tabGoesThroughTheFields() {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(holdsFocus(&main, main.DBComboBoxEh1));
+        const QList<QWidget *> order = {main.DBComboBoxEh2, main.DBComboBoxEh3, main.DBComboBoxEh4,
+                                        main.Memo1, main.ListView1};
+        for (QWidget *next : order) {
+            QTest::keyClick(main.focusWidget(), Qt::Key_Tab);
+            QVERIFY2(holdsFocus(&main, next), qPrintable(next->objectName()));
+        }
+        QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
+    }
+
+    // The About window and open editors leave the screen with the main window
+    // and come back with it; a closed editor stays closed.
+    void minimiseTakesTheSecondaryWindows() {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.sbInfoClick();
+        main.sbDicToClick();
+        main.sbDicFromClick();
+        main.foIniEditFrom->sbCloseClick();
+
+        main.sbMini->click();
+        QVERIFY(main.isMinimized());
+        QVERIFY(main.foAbout->isMinimized());
+        QVERIFY(main.foIniEditTo->isMinimized());
+        QVERIFY(!main.foIniEditFrom->isVisible());
+
+        main.showNormal();
+        for (QWidget *window :
+             {static_cast<QWidget *>(main.foAbout), static_cast<QWidget *>(main.foIniEditTo)}) {
+            QVERIFY(window->isVisible());
+            QVERIFY(!window->isMinimized());
+        }
+        QVERIFY(!main.foIniEditFrom->isVisible());
     }
 };
 

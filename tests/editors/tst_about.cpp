@@ -2,6 +2,7 @@
 #include "TestAppDir.h"
 #include "app/uAbout.h"
 #include "app/umain.h"
+#include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +23,8 @@ class TestAbout : public QObject {
     void linksReachTheShell();
     void hoverUnderlines_data();
     void hoverUnderlines();
+    void staysWithTheMainWindow();
+    void outlined();
 };
 
 namespace {
@@ -119,6 +123,32 @@ void TestAbout::hoverUnderlines() {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(link, &leave);
     QCOMPARE(link->font(), before);
+}
+
+// A tool window transient for the main window, which is what makes the
+// platform tell a window manager to keep it above the main window and bring
+// it back with it.
+void TestAbout::staysWithTheMainWindow() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.show();
+    main.sbInfoClick();
+    QVERIFY(main.foAbout->windowHandle());
+    QCOMPARE(main.foAbout->windowType(), Qt::Tool);
+    QCOMPARE(main.foAbout->windowHandle()->transientParent(), main.windowHandle());
+}
+
+// A one-pixel outline keeps the window apart from a white one behind it.
+void TestAbout::outlined() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.sbInfoClick();
+    const QImage image = main.foAbout->grab().toImage();
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint edge : {QPoint(0, 150), QPoint(right, 150), QPoint(100, bottom)})
+        QCOMPARE(image.pixelColor(edge), Artwork::outline());
+    QVERIFY(image.pixelColor(1, 150) != Artwork::outline());
 }
 
 QTEST_MAIN(TestAbout)

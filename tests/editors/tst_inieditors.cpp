@@ -8,9 +8,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +109,8 @@ class TestIniEditors : public QObject {
     void editorsKeepToTheirOwnSection();
     void refusedWriteStopsTheSave_data();
     void refusedWriteStopsTheSave();
+    void staysWithTheMainWindow();
+    void columnFitsBesideTheScrollBar();
 };
 
 void TestIniEditors::opensAtItsPlaceAndKeepsIt_data() {
@@ -347,6 +351,30 @@ void TestIniEditors::refusedWriteStopsTheSave() {
     QCOMPARE(main.DBComboBoxEh3->currentText(), u"typed@x"_s);
     QCOMPARE(items(main.DBComboBoxEh3), (QStringList{u"a@x"_s, u"b@x"_s}));
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s}));
+}
+
+// A tool window transient for the main window, which is what makes the
+// platform tell a window manager to keep it above the main window and bring
+// it back with it.
+void TestIniEditors::staysWithTheMainWindow() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.show();
+    TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
+    QVERIFY(editor->windowHandle());
+    QCOMPARE(editor->windowType(), Qt::Tool);
+    QCOMPARE(editor->windowHandle()->transientParent(), main.windowHandle());
+}
+
+void TestIniEditors::columnFitsBesideTheScrollBar() {
+    TestAppDir dir;
+    writeIni(dir, section(u"subj"_s, u"subj"_s, {QString(80, u'x')}));
+    TfoMain main(dir.path());
+    TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QTableWidget *grid = editor->StringGrid1;
+    QVERIFY(grid->verticalScrollBar()->isVisible());
+    QCOMPARE(grid->columnWidth(0), grid->viewport()->width());
 }
 
 QTEST_MAIN(TestIniEditors)
