@@ -5,6 +5,9 @@
 #include "widgets/PasswordPrompt.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -36,3 +39,36 @@ inline QWidget *focusOnOpening(PasswordPrompt *prompt) {
                ? QApplication::focusWidget()
                : nullptr;
 }
+
+// At each prompt that opens: types the password into the field with the
+// focus, ticks Remember when told, and presses Enter; records what it showed.
+class PromptTypist {
+  public:
+    PromptTypist(const QString &password, bool tickRemember)
+        : m_password(password), m_tickRemember(tickRemember) {}
+
+    QStringList questions;
+    // Whether Remember could be ticked, prompt by prompt.
+    QList<bool> rememberOffered;
+    // False once a prompt opened with the focus elsewhere; it was cancelled.
+    bool focusInField = true;
+
+  private:
+    void type(PasswordPrompt *prompt) {
+        questions.append(prompt->findChild<QLabel *>()->text());
+        rememberOffered.append(prompt->cbRemember->isEnabled());
+        QWidget *focus = focusOnOpening(prompt);
+        if (focus != prompt->edPassword) {
+            focusInField = false;
+            return prompt->reject();
+        }
+        QTest::keyClicks(focus, m_password);
+        if (m_tickRemember)
+            QTest::keyClick(prompt->cbRemember, Qt::Key_Space);
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+
+    QString m_password;
+    bool m_tickRemember;
+    AtEachPrompt m_watch{[this](PasswordPrompt *prompt) { type(prompt); }};
+};

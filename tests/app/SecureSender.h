@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window sending through a loopback server that requires STARTTLS
-// and the login of alice; the password prompt answers as the test says.
+// and the login of alice. The password prompt answers through its hook as the
+// test says, or the real prompt opens.
 
 #include "TestAppDir.h"
 #include "TestSupport.h"
@@ -20,9 +21,13 @@
 inline constexpr int kSecureLetters = 5; // four volumes of 50 KB and the closing letter
 
 struct SecureSender {
-    SecureSender(const TestCertificates &certificates, const QString &password)
+    enum class Prompt { Hooked, Real };
+
+    SecureSender(const TestCertificates &certificates, const QString &password,
+                 Prompt prompt = Prompt::Hooked)
         : server(certificates.loopbackServer() +
-                 QStringList{QStringLiteral("--auth"), QStringLiteral("alice:") + password}) {
+                 QStringList{QStringLiteral("--auth"), QStringLiteral("alice:") + password}),
+          prompts(prompt == Prompt::Hooked ? passwordHook() : Prompts::Hooks{}) {
         writeFile(dir.file(QStringLiteral("unpack.exe")), "unpacker program");
         const QStringList files{dir.file(QStringLiteral("in/data.bin")),
                                 dir.file(QStringLiteral("in/notes.txt"))};
@@ -37,12 +42,12 @@ struct SecureSender {
     TestAppDir dir{true};
     TestSmtpServer server;
     std::unique_ptr<TfoMain> main;
-    // What the password prompt answers; nothing is Escape.
+    // What the hooked prompt answers; nothing is Escape.
     std::optional<Prompts::PasswordAnswer> answer;
-    // Each time the prompt was asked: its question and why Remember is off.
+    // Each time the hooked prompt was asked: its question and why Remember is off.
     QStringList questions;
     QStringList rememberUnavailable;
-    CapturedPrompts prompts{passwordHook()};
+    CapturedPrompts prompts;
 
     QString relay() const {
         return QStringLiteral("smtp://alice@127.0.0.1:") + QString::number(server.port());

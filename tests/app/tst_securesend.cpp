@@ -5,9 +5,6 @@
 #include "SecureSender.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -52,28 +49,15 @@ class TestSecureSend : public QObject {
 
     // The real prompt: the focus is in its field, typing and Enter send.
     void typedAtThePrompt() {
-        SecureSender sender(certificates, kTypedPassword);
+        SecureSender sender(certificates, kTypedPassword, SecureSender::Prompt::Real);
         sender.trust(certificates);
-        Prompts::Hooks boxes;
-        boxes.message = [&](const QString &text) { sender.prompts.messages.append(text); };
-        boxes.error = [&](const QString &text) { sender.prompts.errors.append(text); };
-        Prompts::ScopedHooks realPrompt(boxes);
-        QString question;
-        bool rememberOffered = true;
-        AtEachPrompt typing([&](PasswordPrompt *prompt) {
-            question = prompt->findChild<QLabel *>()->text();
-            rememberOffered = prompt->cbRemember->isEnabled();
-            QWidget *focus = focusOnOpening(prompt);
-            if (focus != prompt->edPassword)
-                return prompt->reject(); // fails below: nothing sent
-            QTest::keyClicks(focus, kTypedPassword);
-            QTest::keyClick(focus, Qt::Key_Return);
-        });
+        PromptTypist user(kTypedPassword, false);
 
         sender.send();
 
-        QCOMPARE(question, u"Password for alice at 127.0.0.1"_s);
-        QVERIFY(!rememberOffered);
+        QCOMPARE(user.questions, QStringList{u"Password for alice at 127.0.0.1"_s});
+        QVERIFY(user.focusInField);
+        QCOMPARE(user.rememberOffered, QList<bool>{false});
         QCOMPARE(sender.prompts.errors, QStringList());
         QCOMPARE(sender.prompts.messages, QStringList{u"Job done"_s});
         QCOMPARE(sender.lettersOverTlsAsAlice(), kSecureLetters);
