@@ -1,4 +1,5 @@
 // The sender, recipient and subject dictionary editors.
+#include "FileReplaces.h"
 #include "TestAppDir.h"
 #include "app/umain.h"
 #include "composition/uIniEdit.h"
@@ -106,6 +107,7 @@ class TestIniEditors : public QObject {
     void deleteLeavesOneEntry();
     void errorRowEndsTheList();
     void longDictionaryKeepsItsTail();
+    void saveReplacesTheFileOnce();
     void editorsKeepToTheirOwnSection();
     void refusedWriteStopsTheSave_data();
     void refusedWriteStopsTheSave();
@@ -297,6 +299,27 @@ void TestIniEditors::longDictionaryKeepsItsTail() {
     QCOMPARE(inFile.mid(95, 6), QStringList(6, u"<none>"_s));
     QCOMPARE(inFile.mid(101), entries.mid(101));
     QCOMPARE(main.DBComboBoxEh2->count(), 95);
+}
+
+// Killed during a save, the settings file holds the old dictionary or the
+// new one, never a state in between.
+void TestIniEditors::saveReplacesTheFileOnce() {
+    QStringList entries;
+    for (int i = 1; i <= 100; ++i)
+        entries << u"user%1@example.com"_s.arg(i);
+    TestAppDir dir;
+    writeIni(dir, section(u"from"_s, u"adr"_s, entries));
+    TfoMain main(dir.path());
+    TfoIniEdit *editor = open(main, dictionary(u"From"_s));
+    typeInto(editor, 99, u"last@example.com"_s);
+    FileReplaces replaces(dir.file(u"lorvane.ini"_s));
+    QVERIFY(replaces.isValid());
+
+    QTest::mouseClick(editor->SpeedButton59, Qt::LeftButton);
+
+    QCOMPARE(replaces.take(), 1);
+    entries.last() = u"last@example.com"_s;
+    QCOMPARE(items(main.DBComboBoxEh3), entries);
 }
 
 void TestIniEditors::editorsKeepToTheirOwnSection() {
