@@ -10,6 +10,7 @@
 #include "delivery/MailTools.h"
 #include "delivery/TestCertificates.h"
 #include "delivery/uSendDialog.h"
+#include "settings/Cp1251.h"
 #include "settings/IniStore.h"
 #include "widgets/DropCombo.h"
 
@@ -94,10 +95,11 @@ struct SecureSender {
                !QDir(main->WorkDir()).entryList({QStringLiteral("a.7z.*")}).isEmpty();
     }
 
-    // The message and error texts shown, and the settings file's bytes.
+    // Whether text is in a message or error shown, or in the settings file,
+    // read as the Windows-1251 it is written in.
     bool anywhereShown(const QString &text) const {
         return (prompts.messages + prompts.errors).join(u'\n').contains(text) ||
-               fileBytes(settingsFile()).contains(text.toUtf8());
+               fromAnsi(fileBytes(settingsFile())).contains(text);
     }
 
   private:

@@ -9,6 +9,9 @@
 #include <QLibrary>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,7 +28,11 @@ QString busAddress(const QString &folder) {
 // folders under folder; both end with this object.
 class PrivateKeyring {
   public:
-    explicit PrivateKeyring(const QString &folder) : m_folder(folder) {}
+    explicit PrivateKeyring(const QString &folder) : m_folder(folder) {
+        // A test that crashes or is killed takes both daemons with it.
+        for (QProcess *daemon : {&m_bus, &m_keyring})
+            daemon->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
     ~PrivateKeyring() {
         for (QProcess *daemon : {&m_keyring, &m_bus}) {
             daemon->terminate();

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPassword = u"s3cret Pässword"_s;
+const QString kPassword = u"s3cret Пароль"_s;
 // What the keyboard types: QTest clicks ASCII keys only.
 const QString kTypedPassword = u"s3cret Password"_s;
 
