@@ -179,9 +179,10 @@ void TfoSendDialog::done(int result) {
 
 void TfoSendDialog::FormClose() {
     // A line break would carry the rest of the field onto lines of their own
-    // in the settings file, where "[section]" would open a section.
+    // in the settings file, where "[section]" would open a section; a
+    // password written into the field would lie there in the clear.
     const QString relay = edRelay->text();
-    if (relay.contains(u'\r') || relay.contains(u'\n'))
+    if (relay.contains(u'\r') || relay.contains(u'\n') || !relayFieldRefusal(relay).isEmpty())
         return;
     Prompts::runCommand(this, [&] { settings().writeString(u"system"_s, u"account"_s, relay); });
 }

@@ -90,13 +90,20 @@ class TestSendDialog : public QObject {
         QCOMPARE(ini.readString(u"system"_s, u"account"_s, u"missing"_s), QString());
     }
 
-    void relayWithLineBreakIsNotSaved() {
+    void relayUnfitToKeepIsNotSaved_data() {
+        QTest::addColumn<QString>("relay");
+        QTest::newRow("line breaks") << u"relay\r\n[system]\r\naccount=evil"_s;
+        QTest::newRow("password") << u"smtp://alice:secret@mail.example.com"_s;
+    }
+
+    void relayUnfitToKeepIsNotSaved() {
+        QFETCH(QString, relay);
         TestAppDir dir;
         TfoMain main(dir.path());
         const QByteArray before = fileBytes(dir.file(u"lorvane.ini"_s));
         QTimer::singleShot(0, [&] {
-            main.foSendDialog->edRelay->setText(u"relay\r\n[system]\r\naccount=evil"_s);
-            QVERIFY(main.foSendDialog->edRelay->text().contains(u'\n'));
+            main.foSendDialog->edRelay->setText(relay);
+            QCOMPARE(main.foSendDialog->edRelay->text(), relay);
             main.foSendDialog->SpeedButton2->click();
         });
         main.SendbyLorvane1->trigger();
