@@ -1,6 +1,7 @@
 // The send dialog: opening and closing, the progress display, and the whole
 // series sent to a real SMTP server on loopback.
 #include "TestAppDir.h"
+#include "TestSupport.h"
 #include "app/umain.h"
 #include "delivery/MailTools.h"
 #include "delivery/uSendDialog.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,29 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray randomBytes(qint64 size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
-
-struct Captured {
-    QStringList messages;
-    QStringList errors;
-    std::function<void()> onMessage;
-    Prompts::Hooks hooks() {
-        Prompts::Hooks h;
-        h.message = [this](const QString &t) {
-            messages.append(t);
-            if (onMessage)
-                onMessage();
-        };
-        h.error = [this](const QString &t) { errors.append(t); };
-        return h;
-    }
-};
 
 // A program folder with 7-Zip, an unpacker and files to send.
 struct Fixture {
@@ -54,7 +31,7 @@ struct Fixture {
             writeFile(dir.file(u"unpack.exe"_s), "unpacker program");
         QDir(dir.path()).mkpath(u"in"_s);
         files = {dir.file(u"in/data.bin"_s), dir.file(u"in/заметки и план.txt"_s)};
-        writeFile(files[0], randomBytes(150 * 1024));
+        writeFile(files[0], randomBytes(150 * 1024, 3));
         writeFile(files[1], "a few words\n");
     }
 };
@@ -154,8 +131,7 @@ class TestSendDialog : public QObject {
         dialog.lbFrom->setText(main.DBComboBoxEh3->currentText());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
         dialog.show();
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         QList<int> totals;
         captured.onMessage = [&] { totals.append(dialog.ProgressBar1->value()); };
 
@@ -209,8 +185,7 @@ class TestSendDialog : public QObject {
         main.foSendDialog = new TfoSendDialog(main, &main);
         TfoSendDialog *dialog = main.foSendDialog;
         dialog->edRelay->setText(server.relay());
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         bool visibleAtJobDone = false;
         captured.onMessage = [&] { visibleAtJobDone = dialog->isVisible(); };
         bool requested = false;
@@ -251,8 +226,7 @@ class TestSendDialog : public QObject {
                                                       : main.DBComboBoxEh3->currentText());
         main.DBComboBoxEh3->setEditText(dialog.lbFrom->text());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         dialog.SpeedButton1Click();
 
         QVERIFY(!captured.messages.contains(u"Job done"_s));
