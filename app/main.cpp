@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Lorvane"_s);
     QApplication::setApplicationDisplayName(u"Lorvane"_s);

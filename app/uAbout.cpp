@@ -1,9 +1,9 @@
 #include "app/uAbout.h"
 
-#include "app/Artwork.h"
-#include "app/Prompts.h"
 #include "app/umain.h"
 #include "series/LetterText.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -31,8 +31,7 @@ const QString kGreen = u"#008000"_s;
 
 } // namespace
 
-Tfoabout::Tfoabout(TfoMain *main) : TBorderlessForm(main), m_main(main)
-{
+Tfoabout::Tfoabout(TfoMain *main) : TBorderlessForm(main), m_main(main) {
     setObjectName(u"foabout"_s);
     buildSecondaryCaptionBar(kWidth, u"About"_s);
     setFixedSize(kWidth, kHeight);
@@ -61,8 +60,7 @@ Tfoabout::Tfoabout(TfoMain *main) : TBorderlessForm(main), m_main(main)
 }
 
 QLabel *Tfoabout::makeLabel(const QString &name, const QString &text, QPoint at,
-                            const QString &color, int pixels, bool bold)
-{
+                            const QString &color, int pixels, bool bold) {
     auto *label = new QLabel(text, Panel1);
     label->setObjectName(name);
     label->setFont(Artwork::arial(pixels, bold));
@@ -72,16 +70,14 @@ QLabel *Tfoabout::makeLabel(const QString &name, const QString &text, QPoint at,
     return label;
 }
 
-QLabel *Tfoabout::makeLink(const QString &name, const QString &text, QPoint at)
-{
+QLabel *Tfoabout::makeLink(const QString &name, const QString &text, QPoint at) {
     QLabel *label = makeLabel(name, text, at, kNavy, 13);
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     return label;
 }
 
-QFrame *Tfoabout::makeBevel(const QString &name, QPoint at)
-{
+QFrame *Tfoabout::makeBevel(const QString &name, QPoint at) {
     auto *bevel = new QFrame(Panel1);
     bevel->setObjectName(name);
     bevel->setFrameShape(QFrame::HLine);
@@ -90,14 +86,12 @@ QFrame *Tfoabout::makeBevel(const QString &name, QPoint at)
     return bevel;
 }
 
-void Tfoabout::FormCreate()
-{
+void Tfoabout::FormCreate() {
     Label2->setText(u"ver. 2.0"_s);
     Label2->adjustSize();
 }
 
-void Tfoabout::Open()
-{
+void Tfoabout::Open() {
     if (!isVisible())
         centreOnScreen();
     show();
@@ -105,53 +99,44 @@ void Tfoabout::Open()
     activateWindow();
 }
 
-void Tfoabout::centreOnScreen()
-{
+void Tfoabout::centreOnScreen() {
     const QRect whole = screen()->geometry();
     move(whole.x() + (whole.width() - width()) / 2, whole.y() + (whole.height() - height()) / 2);
 }
 
-void Tfoabout::Label3MouseEnter(QLabel *label)
-{
+void Tfoabout::Label3MouseEnter(QLabel *label) {
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
 }
 
-void Tfoabout::Label3MouseLeave(QLabel *label)
-{
+void Tfoabout::Label3MouseLeave(QLabel *label) {
     QFont font = label->font();
     font.setUnderline(false);
     label->setFont(font);
 }
 
-void Tfoabout::Label3Click()
-{
+void Tfoabout::Label3Click() {
     Prompts::openUrl(QUrl(QLatin1String(kProductSite)));
 }
 
-void Tfoabout::Label4Click()
-{
+void Tfoabout::Label4Click() {
     Prompts::openUrl(QUrl(kDownload));
 }
 
-void Tfoabout::Label5Click()
-{
+void Tfoabout::Label5Click() {
     Prompts::openUrl(QUrl(u"mailto:"_s + kDeveloperMail + u"?subject=Lorvane&body=Hello"_s));
 }
 
-void Tfoabout::Label6Click()
-{
+void Tfoabout::Label6Click() {
     Prompts::openUrl(QUrl(u"mailto:"_s + kSupportMail + u"?subject=BugReport(lorvane)"_s));
 }
 
-void Tfoabout::Label19Click()
-{
+void Tfoabout::Label19Click() {
     Prompts::openUrl(QUrl::fromLocalFile(m_main->AppDir + u"help.pdf"_s));
 }
 
-bool Tfoabout::eventFilter(QObject *watched, QEvent *event)
-{
+bool Tfoabout::eventFilter(QObject *watched, QEvent *event) {
     const QList<QLabel *> links = {Label3, Label4, Label5, Label6, Label19};
     auto *label = qobject_cast<QLabel *>(watched);
     if (!label || !links.contains(label))
@@ -166,7 +151,8 @@ bool Tfoabout::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         // A click is a left press and release on the same label.
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || !label->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() != Qt::LeftButton ||
+            !label->rect().contains(mouse->position().toPoint()))
             break;
         if (label == Label3)
             Label3Click();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uBorderless.h"
+#include "widgets/uBorderless.h"
 
 class QFrame;
 class QLabel;
@@ -10,7 +10,7 @@ class TfoMain;
 // help links, each handed to the system shell.
 class Tfoabout : public TBorderlessForm {
     Q_OBJECT
-public:
+  public:
     explicit Tfoabout(TfoMain *main);
 
     QWidget *Panel1 = nullptr;
@@ -38,10 +38,10 @@ public:
     void Label6Click();
     void Label19Click();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QLabel *makeLabel(const QString &name, const QString &text, QPoint at, const QString &color,
                       int pixels, bool bold = false);
     QLabel *makeLink(const QString &name, const QString &text, QPoint at);

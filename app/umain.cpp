@@ -1,19 +1,19 @@
 #include "app/umain.h"
 
-#include "app/Artwork.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "series/WorkDir.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
 #include "settings/Languages.h"
-#include "series/WorkDir.h"
+#include "widgets/Artwork.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -34,8 +34,7 @@ constexpr int kRestoredWidth = 565;
 constexpr int kRestoredHeight = 522;
 constexpr int kCornerButton = 20;
 
-QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &name)
-{
+QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &name) {
     auto *picture = new QLabel(parent);
     picture->setObjectName(name);
     picture->setPixmap(pixmap);
@@ -43,8 +42,7 @@ QLabel *stretchedPicture(const QPixmap &pixmap, QWidget *parent, const QString &
     return picture;
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QPoint at)
-{
+QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QPoint at) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->move(at);
@@ -55,8 +53,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QP
 } // namespace
 
 TfoMain::TfoMain(const QString &appDir, QWidget *parent)
-    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/')
-{
+    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/') {
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
     setFont(Artwork::arial(12));
@@ -74,28 +71,24 @@ TfoMain::TfoMain(const QString &appDir, QWidget *parent)
 
 TfoMain::~TfoMain() = default;
 
-QString TfoMain::WorkDir() const
-{
+QString TfoMain::WorkDir() const {
     return WorkDirOf(AppDir);
 }
 
-IniStore TfoMain::settings() const
-{
+IniStore TfoMain::settings() const {
     return IniStore(AppDir + u"lorvane.ini"_s);
 }
 
-void TfoMain::FormCreate()
-{
+void TfoMain::FormCreate() {
     const QString iniPath = AppDir + u"lorvane.ini"_s;
     if (!QFile::exists(iniPath))
         writeDefaultSettingsFile(iniPath);
 
-    fillFromDictionary(DBComboBoxEh1, u"adress"_s, u"adr"_s);
-    fillFromDictionary(DBComboBoxEh2, u"subj"_s, u"subj"_s);
-    fillFromDictionary(DBComboBoxEh3, u"from"_s, u"adr"_s);
+    for (const LetterField field : kLetterFields)
+        fillFromDictionary(field);
 
     CurrentLang = settings().readString(u"lang"_s, u"default"_s, u"error"_s);
-    sbLang->setText(CurrentLang);
+    showLangCaption();
     LangList = settings().readNumberedList(u"lang"_s, u"lang"_s);
 
     AnchorCornerButtons();
@@ -104,16 +97,28 @@ void TfoMain::FormCreate()
     DBComboBoxEh1->setFocus();
 }
 
-void TfoMain::fillFromDictionary(DropCombo *field, const QString &section, const QString &prefix)
-{
-    const QStringList items = settings().readNumberedList(section, prefix);
+DropCombo *TfoMain::fieldOf(LetterField field) const {
+    switch (field) {
+    case LetterField::To:
+        return DBComboBoxEh1;
+    case LetterField::Subject:
+        return DBComboBoxEh2;
+    case LetterField::From:
+        return DBComboBoxEh3;
+    }
+    Q_UNREACHABLE();
+}
+
+void TfoMain::fillFromDictionary(LetterField which) {
+    const DictionaryPlace place = dictionaryOf(which);
+    const QStringList items = settings().readNumberedList(place.section, place.prefix);
+    DropCombo *field = fieldOf(which);
     field->clear();
     field->addItems(items);
     field->setEditText(items.isEmpty() ? QString() : items.first());
 }
 
-void TfoMain::buildCaptionBand()
-{
+void TfoMain::buildCaptionBand() {
     auto *band = new QWidget(this);
     buildCaptionBar(band, 75, u"Quenfal LorVane"_s);
     lbFormCaption->raise();
@@ -127,9 +132,10 @@ void TfoMain::buildCaptionBand()
     connect(sbInfo, &QToolButton::clicked, this, &TfoMain::sbInfoClick);
     connect(sbHelp, &QToolButton::clicked, this, &TfoMain::sbHelpClick);
 
+    // Slim padding and a 16-pixel picture leave room for "Прикрепить файлы" in 152 pixels.
     const QString bigButton =
         u"QToolButton { color: white; border: 1px solid rgba(255,255,255,90); border-radius: 3px;"
-        " background: rgba(255,255,255,30); padding: 0 6px; }"
+        " background: rgba(255,255,255,30); padding: 0 1px; }"
         "QToolButton:hover { background: rgba(255,255,255,60); }"
         "QToolButton:pressed { background: rgba(0,0,0,40); }"_s;
     auto makeBig = [&](const QString &name, const QString &text, Artwork::Glyph glyph,
@@ -138,7 +144,7 @@ void TfoMain::buildCaptionBand()
         button->setObjectName(name);
         button->setText(text);
         button->setIcon(Artwork::icon(glyph));
-        button->setIconSize(QSize(20, 20));
+        button->setIconSize(QSize(16, 16));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFont(Artwork::arial(13, true));
         button->setStyleSheet(bigButton);
@@ -146,16 +152,17 @@ void TfoMain::buildCaptionBand()
         button->setGeometry(geometry);
         return button;
     };
-    sbFiles = makeBig(u"sbFiles"_s, u"Add files"_s, Artwork::Glyph::AddFiles, QRect(9, 24, 152, 28));
-    sbSave2 = makeBig(u"sbSave2"_s, u"Send messages"_s, Artwork::Glyph::Send, QRect(164, 24, 145, 28));
+    sbFiles =
+        makeBig(u"sbFiles"_s, u"Add files"_s, Artwork::Glyph::AddFiles, QRect(9, 24, 152, 28));
+    sbSave2 =
+        makeBig(u"sbSave2"_s, u"Send messages"_s, Artwork::Glyph::Send, QRect(164, 24, 145, 28));
     connect(sbFiles, &QToolButton::clicked, this, &TfoMain::pnFilesClick);
     connect(sbSave2, &QToolButton::clicked, this, &TfoMain::sbSave2Click);
     sbSave2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sbSave2, &QWidget::customContextMenuRequested, this, &TfoMain::sbSave2Click);
 }
 
-void TfoMain::buildStatusStrip()
-{
+void TfoMain::buildStatusStrip() {
     Panel13 = new QWidget(this);
     Panel13->setObjectName(u"Panel13"_s);
     auto *row = new QHBoxLayout(Panel13);
@@ -185,8 +192,7 @@ void TfoMain::buildStatusStrip()
     row->addWidget(ProgressBar1);
 }
 
-void TfoMain::buildFieldsPanel()
-{
+void TfoMain::buildFieldsPanel() {
     Panel12 = new QWidget(this);
     Panel12->setObjectName(u"Panel12"_s);
     auto *column = new QVBoxLayout(Panel12);
@@ -210,8 +216,9 @@ void TfoMain::buildFieldsPanel()
     lbAttachedFiles->setFont(Artwork::arial(12));
     lbAttachedFiles->setStyleSheet(u"color: grey;"_s);
 
-    auto makeField = [&](const QString &name, QRect geometry) {
-        auto *field = new DropCombo(Panel1);
+    auto makeField = [&](const QString &name, QRect geometry,
+                         DropCombo::Typing typing = DropCombo::Typing::OpensList) {
+        auto *field = new DropCombo(Panel1, typing);
         field->setObjectName(name);
         field->setGeometry(geometry);
         return field;
@@ -219,7 +226,8 @@ void TfoMain::buildFieldsPanel()
     DBComboBoxEh3 = makeField(u"DBComboBoxEh3"_s, QRect(36, 8, 500, 19));
     DBComboBoxEh1 = makeField(u"DBComboBoxEh1"_s, QRect(36, 28, 500, 19));
     DBComboBoxEh2 = makeField(u"DBComboBoxEh2"_s, QRect(36, 50, 500, 19));
-    DBComboBoxEh4 = makeField(u"DBComboBoxEh4"_s, QRect(36, 72, 69, 19));
+    DBComboBoxEh4 =
+        makeField(u"DBComboBoxEh4"_s, QRect(36, 72, 69, 19), DropCombo::Typing::JustTypes);
     DBComboBoxEh4->addItems({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()});
     DBComboBoxEh4->setEditText(u"1000"_s);
 
@@ -241,8 +249,7 @@ void TfoMain::buildFieldsPanel()
     connect(sbDicSubj, &QToolButton::clicked, this, &TfoMain::sbDicSubjClick);
 }
 
-void TfoMain::buildFilesAndText()
-{
+void TfoMain::buildFilesAndText() {
     Panel3 = new QWidget(Panel12);
     Panel3->setObjectName(u"Panel3"_s);
     static_cast<QVBoxLayout *>(Panel12->layout())->addWidget(Panel3, 1);
@@ -254,8 +261,9 @@ void TfoMain::buildFilesAndText()
     Splitter1->setHandleWidth(5);
     Splitter1->setOpaqueResize(true);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStyleSheet(u"QSplitter::handle { background: #9fb3a8; border-left: 1px solid #d5e0da;"
-                             " border-right: 1px solid #6f8378; }"_s);
+    Splitter1->setStyleSheet(
+        u"QSplitter::handle { background: #9fb3a8; border-left: 1px solid #d5e0da;"
+        " border-right: 1px solid #6f8378; }"_s);
     row->addWidget(Splitter1);
 
     auto makeHeader = [&](QWidget *column, const QString &panelName, const QString &pictureName,
@@ -291,7 +299,8 @@ void TfoMain::buildFilesAndText()
     ListView1->setFrameShape(QFrame::NoFrame);
     ListView1->setFont(Artwork::arial(12));
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->installEventFilter(this);
     files->addWidget(pnFiles);
@@ -312,6 +321,8 @@ void TfoMain::buildFilesAndText()
     Memo1->setFont(courier);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab goes on to the file list, as it does from every other field.
+    Memo1->setTabChangesFocus(true);
     // One empty line, ended, with the caret on it: typed text keeps its line break.
     Memo1->setPlainText(u"\n"_s);
     Memo1->moveCursor(QTextCursor::Start);
@@ -329,21 +340,24 @@ void TfoMain::buildFilesAndText()
     setTabOrder(Memo1, ListView1);
 }
 
-void TfoMain::buildMenus()
-{
+void TfoMain::buildMenus() {
+    // Menus are windows of their own and take the window's face by hand.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1->setFont(font());
     Deleteselected1 = PopupMenu1->addAction(u"Delete selected"_s);
     Deleteselected1->setObjectName(u"Deleteselected1"_s);
     Deleteall1 = PopupMenu1->addAction(u"Delete all"_s);
     Deleteall1->setObjectName(u"Deleteall1"_s);
     connect(Deleteselected1, &QAction::triggered, this, &TfoMain::Deleteselected1Click);
     connect(Deleteall1, &QAction::triggered, this, &TfoMain::Deleteall1Click);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at));
+    });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
+    PopupMenu2->setFont(font());
     Sendbydefaultemailclient1 = PopupMenu2->addAction(u"Send by default email client"_s);
     Sendbydefaultemailclient1->setObjectName(u"Sendbydefaultemailclient1"_s);
     SendbyLorvane1 = PopupMenu2->addAction(u"Send by Lorvane"_s);
@@ -353,8 +367,7 @@ void TfoMain::buildMenus()
     connect(SendbyLorvane1, &QAction::triggered, this, &TfoMain::SendbyLorvane1Click);
 }
 
-void TfoMain::resizeEvent(QResizeEvent *event)
-{
+void TfoMain::resizeEvent(QResizeEvent *event) {
     TBorderlessForm::resizeEvent(event);
     const int w = width();
     const int h = height();
@@ -364,16 +377,14 @@ void TfoMain::resizeEvent(QResizeEvent *event)
     Panel12->setGeometry(0, 75, w, qMax(0, h - 95));
 }
 
-void TfoMain::AnchorCornerButtons()
-{
+void TfoMain::AnchorCornerButtons() {
     const int w = width();
     const QList<QToolButton *> fromRight = {sbClose, sbMax, sbMini, sbInfo, sbHelp};
     for (int i = 0; i < fromRight.size(); ++i)
         fromRight[i]->move(w - (i + 1) * kCornerButton, 0);
 }
 
-void TfoMain::sbMaxClick()
-{
+void TfoMain::sbMaxClick() {
     WindowRestored = !WindowRestored;
     const QRect area = workArea();
     if (!WindowRestored) {
@@ -386,28 +397,51 @@ void TfoMain::sbMaxClick()
     AnchorCornerButtons();
 }
 
-void TfoMain::SpeedButton4Click()
-{
+void TfoMain::SpeedButton4Click() {
+    // The whole program leaves the screen: the open secondary windows go with
+    // the main window, and come back with it (changeEvent).
+    m_minimizedWith.clear();
+    for (QWidget *window : secondaryWindows()) {
+        if (window->isVisible() && !window->isMinimized()) {
+            window->showMinimized();
+            m_minimizedWith.append(window);
+        }
+    }
     showMinimized();
 }
 
-void TfoMain::sbSave2Click()
-{
+void TfoMain::changeEvent(QEvent *event) {
+    TBorderlessForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || isMinimized())
+        return;
+    for (QWidget *window : std::as_const(m_minimizedWith))
+        window->showNormal();
+    m_minimizedWith.clear();
+}
+
+// The language button shows its whole caption, widening for a long one such
+// as "error" when the settings name no language.
+void TfoMain::showLangCaption() {
+    sbLang->setText(CurrentLang);
+    const int width = qMax(kCornerButton, sbLang->fontMetrics().horizontalAdvance(CurrentLang) + 2);
+    Panel2->setFixedWidth(width);
+    sbLang->setGeometry(0, 0, width, 20);
+}
+
+void TfoMain::sbSave2Click() {
     PopupMenu2->popup(QCursor::pos());
 }
 
-void TfoMain::Sendbydefaultemailclient1Click()
-{
+void TfoMain::Sendbydefaultemailclient1Click() {
     sbSaveClick();
 }
 
-void TfoMain::sbLangClick()
-{
+void TfoMain::sbLangClick() {
     const QString next = nextLanguage(LangList, CurrentLang);
     if (next.isEmpty())
         return;
     CurrentLang = next;
-    sbLang->setText(CurrentLang);
+    showLangCaption();
     LoadLang();
     Prompts::runCommand(this, [&] {
         settings().writeString(u"lang"_s, u"default"_s, next);
@@ -415,8 +449,7 @@ void TfoMain::sbLangClick()
     });
 }
 
-void TfoMain::closeEvent(QCloseEvent *event)
-{
+void TfoMain::closeEvent(QCloseEvent *event) {
     // A command that waits for the archiver cannot be left half done.
     if (m_busy) {
         event->ignore();
@@ -426,13 +459,11 @@ void TfoMain::closeEvent(QCloseEvent *event)
     TBorderlessForm::closeEvent(event);
 }
 
-void TfoMain::FormClose()
-{
+void TfoMain::FormClose() {
     ClearWorkDir(AppDir);
 }
 
-bool TfoMain::eventFilter(QObject *watched, QEvent *event)
-{
+bool TfoMain::eventFilter(QObject *watched, QEvent *event) {
     const bool header = watched == pnFiles || watched == Image5 || watched == lbFiles;
     if (header && event->type() == QEvent::MouseButtonRelease) {
         pnFilesClick();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/uBorderless.h"
+#include "composition/Dictionaries.h"
+#include "delivery/uSendDialog.h"
+#include "widgets/uBorderless.h"
 
 #include <QRect>
 #include <QStringList>
@@ -18,13 +20,11 @@ class QToolButton;
 class IniStore;
 class Tfoabout;
 class TfoIniEdit;
-class TfoSendDialog;
-struct SeriesInput;
 
 // The main window: the letter fields, the text, the file list and the commands.
-class TfoMain : public TBorderlessForm {
+class TfoMain : public TBorderlessForm, public SendSource {
     Q_OBJECT
-public:
+  public:
     // appDir: the program folder, ending in '/'.
     explicit TfoMain(const QString &appDir, QWidget *parent = nullptr);
     ~TfoMain() override;
@@ -37,7 +37,6 @@ public:
     bool WindowRestored = true;
     QString CurrentLang;
     QStringList LangList;
-    int PartSizeKb = 1000;
 
     // The program-wide texts of the current language.
     QString ErrMsg_IncorrectEmailTO;
@@ -129,18 +128,17 @@ public:
     void LoadLang();
     void Refreshfilesize();
     QString CheckInput();
-    void ReadPartSize();
-    // "ok", or the message saying why the archive was not made.
-    QString PackFiles(const std::function<void()> &afterArchiver = {});
-    int WriteLetterText();
     void sbSaveClick();
-    QString CorrectExt(int n) const;
-    QString VolumePath(int n) const;
 
-    // Where the series lies and who sends it to whom, from the fields.
-    SeriesInput seriesHeaders() const;
-    // seriesHeaders() with the memo's lines and the letter count of the volumes on disk.
-    SeriesInput seriesInput() const;
+    // The field of each dictionary.
+    DropCombo *fieldOf(LetterField field) const;
+
+    // What the send dialog reads and runs.
+    QString appDir() const override { return AppDir; }
+    QString sizeLineText() const override;
+    SeriesRequest seriesRequest() const override;
+    SeriesInput produceSeries(const SeriesRequest &request,
+                              const ProductionHooks &dialogSteps) override;
     // The memo's lines as it shows them, wrapped rows included.
     QStringList memoDisplayedLines() const;
     // The full paths and captions of the listed files, in list order.
@@ -149,13 +147,14 @@ public:
     // Appends the files at the end of the list, as the file dialog does.
     void addAttachments(const QStringList &paths);
 
-protected:
+  protected:
     void captionLabelMoved(QMouseEvent *event) override { Label3MouseMove(event); }
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void Label3MouseMove(QMouseEvent *event) { lbFormCaptionMouseMove(event); }
     void FormCreate();
     void FormClose();
@@ -165,9 +164,15 @@ private:
     void buildFilesAndText();
     void buildMenus();
     void AnchorCornerButtons();
-    void fillFromDictionary(DropCombo *field, const QString &section, const QString &prefix);
-    void HandOffSeries();
+    void showLangCaption();
+    // About and the dictionary editors, those created so far.
+    QList<QWidget *> secondaryWindows() const;
+    QList<FieldInput> letterFields() const;
+    void fillFromDictionary(LetterField field);
+    void HandOffSeries(const SeriesInput &input);
 
     QString m_lastDialogDir;
+    // The secondary windows minimised with the main window, to restore with it.
+    QList<QWidget *> m_minimizedWith;
     bool m_busy = false;
 };

@@ -1,8 +1,8 @@
 // The attachment list: adding, removing and the total size line.
 #include "app/umain.h"
 
-#include "app/Prompts.h"
 #include "composition/FileSizes.h"
+#include "widgets/Prompts.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,8 +15,7 @@ namespace {
 constexpr int kFullPathRole = Qt::UserRole;
 }
 
-void TfoMain::pnFilesClick()
-{
+void TfoMain::pnFilesClick() {
     const QStringList chosen = Prompts::openFileNames(this, m_lastDialogDir);
     if (!chosen.isEmpty()) {
         m_lastDialogDir = QFileInfo(chosen.first()).absolutePath();
@@ -25,8 +24,7 @@ void TfoMain::pnFilesClick()
     Refreshfilesize();
 }
 
-void TfoMain::addAttachments(const QStringList &paths)
-{
+void TfoMain::addAttachments(const QStringList &paths) {
     for (const QString &path : paths) {
         auto *item = new QListWidgetItem(path.section(u'/', -1), ListView1);
         item->setData(kFullPathRole, path);
@@ -34,30 +32,26 @@ void TfoMain::addAttachments(const QStringList &paths)
     }
 }
 
-QStringList TfoMain::attachmentPaths() const
-{
+QStringList TfoMain::attachmentPaths() const {
     QStringList paths;
     for (int i = 0; i < ListView1->count(); ++i)
         paths.append(ListView1->item(i)->data(kFullPathRole).toString());
     return paths;
 }
 
-QStringList TfoMain::attachmentCaptions() const
-{
+QStringList TfoMain::attachmentCaptions() const {
     QStringList captions;
     for (int i = 0; i < ListView1->count(); ++i)
         captions.append(ListView1->item(i)->text());
     return captions;
 }
 
-void TfoMain::ListView1KeyDown(int key)
-{
+void TfoMain::ListView1KeyDown(int key) {
     if (key == Qt::Key_Delete)
         Deleteselected1Click();
 }
 
-void TfoMain::Deleteselected1Click()
-{
+void TfoMain::Deleteselected1Click() {
     // Selected entries leave one at a time from the top; the rest keep their order.
     for (int i = 0; i < ListView1->count();) {
         if (ListView1->item(i)->isSelected()) {
@@ -70,14 +64,12 @@ void TfoMain::Deleteselected1Click()
     Refreshfilesize();
 }
 
-void TfoMain::Deleteall1Click()
-{
+void TfoMain::Deleteall1Click() {
     ListView1->clear();
     Refreshfilesize();
 }
 
-void TfoMain::Refreshfilesize()
-{
+void TfoMain::Refreshfilesize() {
     const qint64 total = totalFileSize(attachmentPaths());
     lbAttachedFiles->setText(formatSizeLine(lbAttachedFilesHint, total, QLocale()));
     lbAttachedFiles->adjustSize();

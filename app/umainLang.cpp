@@ -1,9 +1,9 @@
 // The main window's interface texts in the current language.
 #include "app/umain.h"
 
-#include "app/DropCombo.h"
 #include "settings/IniStore.h"
 #include "settings/Languages.h"
+#include "widgets/DropCombo.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -11,8 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-void TfoMain::LoadLang()
-{
+void TfoMain::LoadLang() {
     auto caption = [](QLabel *label) {
         return [label](const QString &text) {
             label->setText(text);

@@ -2,19 +2,18 @@
 // the hand-off to the user's own mail client.
 #include "app/umain.h"
 
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
-#include "composition/AddressCheck.h"
-#include "delivery/LetterSeries.h"
-#include "series/LetterText.h"
-#include "series/Volumes.h"
+#include "composition/InputCheck.h"
+#include "delivery/SeriesProduction.h"
 #include "series/WorkDir.h"
 #include "series/uPacking.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -23,124 +22,87 @@
 
 using namespace Qt::StringLiterals;
 
-QString TfoMain::CheckInput()
-{
-    struct Field {
-        DropCombo *combo;
-        QString section;
-        QString prefix;
-    };
-    const Field fields[] = {{DBComboBoxEh1, u"adress"_s, u"adr"_s},
-                            {DBComboBoxEh2, u"subj"_s, u"subj"_s},
-                            {DBComboBoxEh3, u"from"_s, u"adr"_s}};
-    IniStore store = settings();
-    for (const Field &field : fields) {
-        const QString text = field.combo->currentText();
-        if (field.combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            store.writeString(field.section, field.prefix + QString::number(field.combo->count() + 1),
-                              text);
+QList<FieldInput> TfoMain::letterFields() const {
+    QList<FieldInput> fields;
+    for (const LetterField field : kLetterFields) {
+        const DropCombo *combo = fieldOf(field);
+        QStringList known;
+        for (int i = 0; i < combo->count(); ++i)
+            known.append(combo->itemText(i));
+        fields.append({field, combo->currentText(), known});
     }
-    if (!LooksLikeAddress(DBComboBoxEh3->currentText()))
-        return ErrMsg_IncorrectEmailFrom;
-    if (!LooksLikeAddress(DBComboBoxEh1->currentText()))
-        return ErrMsg_IncorrectEmailTO;
-    return u"ok"_s;
+    return fields;
 }
 
-void TfoMain::ReadPartSize()
-{
-    PartSizeKb = ::ReadPartSize(DBComboBoxEh4->currentText());
+QString TfoMain::CheckInput() {
+    return checkInput(settings(), letterFields(),
+                      {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom});
 }
 
-QString TfoMain::CorrectExt(int n) const
-{
-    return ::CorrectExt(n);
+SeriesRequest TfoMain::seriesRequest() const {
+    SeriesRequest request;
+    request.appDir = AppDir;
+    request.fields = letterFields();
+    request.inputMessages = {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom};
+    request.sender = DBComboBoxEh3->currentText();
+    request.recipients = DBComboBoxEh1->currentText();
+    request.subject = DBComboBoxEh2->currentText();
+    request.partSizeText = DBComboBoxEh4->currentText();
+    request.paths = attachmentPaths();
+    request.captions = attachmentCaptions();
+    request.memoText = Memo1->toPlainText();
+    request.fileListMsg = MsgLet_FileList;
+    request.finalMsg = MsgLet_FinalMsg;
+    return request;
 }
 
-QString TfoMain::VolumePath(int n) const
-{
-    return ::VolumePath(WorkDir(), n);
+QString TfoMain::sizeLineText() const {
+    return lbAttachedFiles->text();
 }
 
-QString TfoMain::PackFiles(const std::function<void()> &afterArchiver)
-{
+SeriesInput TfoMain::produceSeries(const SeriesRequest &request,
+                                   const ProductionHooks &dialogSteps) {
+    // The packing window shows while the archiver runs; the main window
+    // refuses to close meanwhile.
     TfoPacking progress(WorkDir(), this);
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
-    PackHooks hooks;
-    hooks.whileArchiving = [&progress] { progress.tick(); };
-    hooks.afterArchiver = [&] {
+    ProductionHooks hooks = dialogSteps;
+    hooks.packing.whileArchiving = [&progress] { progress.tick(); };
+    hooks.packing.afterArchiver = [&progress, dialogStep = dialogSteps.packing.afterArchiver] {
         progress.hide();
-        if (afterArchiver)
-            afterArchiver();
+        if (dialogStep)
+            dialogStep();
     };
-    progress.start();
-    return ::PackFiles(AppDir, attachmentPaths(), PartSizeKb, hooks);
+    hooks.showLetterText = [this](const QString &memoText) {
+        Memo1->setPlainText(memoText);
+        Memo1->moveCursor(QTextCursor::End);
+        return memoDisplayedLines();
+    };
+    const auto packingStarts = hooks.beforePacking;
+    hooks.beforePacking = [&progress, packingStarts] {
+        if (packingStarts)
+            packingStarts();
+        progress.start();
+    };
+    return ::produceSeries(request, hooks);
 }
 
-int TfoMain::WriteLetterText()
-{
-    const int letterCount = LetterCountOf(WorkDir());
-    QString text = Memo1->toPlainText();
-    const QStringList block =
-        letterBlockLines(letterCount, attachmentCaptions(), MsgLet_FileList, MsgLet_FinalMsg);
-    for (const QString &line : block)
-        text = appendMemoLine(text, line);
-    Memo1->setPlainText(text);
-    Memo1->moveCursor(QTextCursor::End);
-    saveMessageTxt(AppDir + u"message.txt"_s, text);
-    return letterCount;
-}
-
-void TfoMain::sbSaveClick()
-{
+void TfoMain::sbSaveClick() {
     Prompts::runCommand(this, [this] {
-        const QString checked = CheckInput();
-        if (checked != u"ok"_s)
-            return Prompts::message(this, checked);
-        const QString headers = checkHeaderTexts(seriesHeaders());
-        if (headers != u"ok"_s)
-            return Prompts::message(this, headers);
-        ReadPartSize();
-        PrepareWorkDir(AppDir);
-        const QString packed = PackFiles();
-        if (packed != u"ok"_s)
-            return Prompts::message(this, packed);
-        WriteLetterText();
-        HandOffSeries();
+        HandOffSeries(produceSeries(seriesRequest(), {}));
         Prompts::message(this, Msg_JobDone);
     });
 }
 
-SeriesInput TfoMain::seriesHeaders() const
-{
-    SeriesInput input;
-    input.appDir = AppDir;
-    input.workDir = WorkDir();
-    input.sender = DBComboBoxEh3->currentText();
-    input.recipients = DBComboBoxEh1->currentText().trimmed();
-    input.subject = DBComboBoxEh2->currentText();
-    return input;
-}
-
-SeriesInput TfoMain::seriesInput() const
-{
-    SeriesInput input = seriesHeaders();
-    input.bodyLines = memoDisplayedLines();
-    input.letterCount = LetterCountOf(WorkDir());
-    return input;
-}
-
-void TfoMain::HandOffSeries()
-{
+void TfoMain::HandOffSeries(const SeriesInput &input) {
     // The letters are written while the volumes are still in the work folder.
-    writeOutbox(seriesInput());
+    writeOutbox(input);
     ClearWorkDir(AppDir);
     Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"outbox/"_s));
 }
 
-QStringList TfoMain::memoDisplayedLines() const
-{
+QStringList TfoMain::memoDisplayedLines() const {
     const QTextDocument *document = Memo1->document();
     const qreal width = Memo1->viewport()->width() - 2 * document->documentMargin();
     QTextOption option = document->defaultTextOption();

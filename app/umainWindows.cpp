@@ -1,53 +1,54 @@
 // The windows the main window opens: About, the dictionary editors, the send dialog, help.
 #include "app/umain.h"
 
-#include "app/Prompts.h"
 #include "app/uAbout.h"
 #include "composition/uIniEditFrom.h"
 #include "composition/uIniEditSubj.h"
 #include "composition/uIniEditTo.h"
 #include "delivery/uSendDialog.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-void TfoMain::sbInfoClick()
-{
+void TfoMain::sbInfoClick() {
     if (!foAbout)
         foAbout = new Tfoabout(this);
     foAbout->Open();
 }
 
-void TfoMain::sbHelpClick()
-{
+void TfoMain::sbHelpClick() {
     Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"help.pdf"_s));
 }
 
-void TfoMain::sbDicFromClick()
-{
+void TfoMain::sbDicFromClick() {
     if (!foIniEditFrom)
-        foIniEditFrom = new TfoIniEditFrom(this);
+        foIniEditFrom = new TfoIniEditFrom(settings().filePath(), DBComboBoxEh3, this);
     foIniEditFrom->Open();
 }
 
-void TfoMain::sbDicToClick()
-{
+void TfoMain::sbDicToClick() {
     if (!foIniEditTo)
-        foIniEditTo = new TfoIniEditTo(this);
+        foIniEditTo = new TfoIniEditTo(settings().filePath(), DBComboBoxEh1, this);
     foIniEditTo->Open();
 }
 
-void TfoMain::sbDicSubjClick()
-{
+void TfoMain::sbDicSubjClick() {
     if (!foIniEditSubj)
-        foIniEditSubj = new TfoIniEditSubj(this);
+        foIniEditSubj = new TfoIniEditSubj(settings().filePath(), DBComboBoxEh2, this);
     foIniEditSubj->Open();
 }
 
-void TfoMain::SendbyLorvane1Click()
-{
+QList<QWidget *> TfoMain::secondaryWindows() const {
+    QList<QWidget *> windows = {foAbout, foIniEditFrom, foIniEditTo, foIniEditSubj};
+    windows.removeAll(nullptr);
+    return windows;
+}
+
+void TfoMain::SendbyLorvane1Click() {
     if (!foSendDialog)
-        foSendDialog = new TfoSendDialog(this);
+        foSendDialog = new TfoSendDialog(*this, this);
     foSendDialog->Open();
 }

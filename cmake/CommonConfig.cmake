@@ -1,7 +1,7 @@
 # Compile policy shared by every target of the project.
 add_library(lorvane_policy INTERFACE)
 target_compile_features(lorvane_policy INTERFACE cxx_std_20)
-target_compile_options(lorvane_policy INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(lorvane_policy INTERFACE -Wall -Wextra -Wpedantic -Werror)
 # Every byte-to-text conversion is explicit: the program handles Windows-1251 bytes.
 target_compile_definitions(lorvane_policy INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY

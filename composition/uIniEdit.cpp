@@ -1,13 +1,12 @@
 #include "composition/uIniEdit.h"
 
-#include "app/Artwork.h"
-#include "app/Prompts.h"
-#include "app/umain.h"
-#include "settings/IniStore.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -18,21 +17,13 @@ namespace {
 constexpr int kWidth = 304;
 constexpr int kHeight = 508;
 constexpr int kToolbarHeight = 33;
-constexpr int kColumnWidth = 300;
 constexpr int kRowHeight = 15;
-// A save clears this many numbered keys before it writes the rows.
-constexpr int kClearedKeys = 101;
-// What a missing key reads as; a stored "error" ends a dictionary as well.
-const QString kEnd = u"error"_s;
 
 } // namespace
 
-TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString &writeSection,
-                       const QString &prefix, QComboBox *field, const QString &title,
-                       QPoint startAt)
-    : TBorderlessForm(main), m_main(main), m_readSection(readSection),
-      m_writeSection(writeSection), m_prefix(prefix), m_field(field)
-{
+TfoIniEdit::TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
+                       const QString &title, QPoint startAt, QWidget *owner)
+    : TBorderlessForm(owner), m_model(iniPath, dictionary), m_field(field) {
     setFont(Artwork::arial(12));
     buildSecondaryCaptionBar(kWidth, title);
 
@@ -44,8 +35,7 @@ TfoIniEdit::TfoIniEdit(TfoMain *main, const QString &readSection, const QString 
     FormCreate();
 }
 
-void TfoIniEdit::buildToolbar()
-{
+void TfoIniEdit::buildToolbar() {
     auto *toolbar = new QWidget(this);
     toolbar->setObjectName(u"Panel2"_s);
     toolbar->setGeometry(0, kSecondaryCaptionHeight, kWidth, kToolbarHeight);
@@ -74,8 +64,7 @@ void TfoIniEdit::buildToolbar()
     connect(SpeedButton59, &QToolButton::clicked, this, &TfoIniEdit::SpeedButton59Click);
 }
 
-void TfoIniEdit::buildGrid()
-{
+void TfoIniEdit::buildGrid() {
     StringGrid1 = new QTableWidget(0, 1, this);
     StringGrid1->setObjectName(u"StringGrid1"_s);
     const int top = kSecondaryCaptionHeight + kToolbarHeight;
@@ -85,114 +74,82 @@ void TfoIniEdit::buildGrid()
     StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->setColumnWidth(0, kColumnWidth);
+    // The one column fills the width left beside the scroll bar, so that
+    // the end of a long entry is never hidden under the bar.
+    StringGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     StringGrid1->setShowGrid(true);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                 | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+    StringGrid1->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     StringGrid1->setFont(Artwork::arial(11));
+    connect(StringGrid1, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { m_model.setText(item->row(), item->text()); });
 }
 
-void TfoIniEdit::Open()
-{
+void TfoIniEdit::Open() {
     show();
     raise();
     activateWindow();
 }
 
-void TfoIniEdit::FormCreate()
-{
-    const IniStore store = m_main->settings();
-    EntryCount = 0;
-    for (;;) {
-        const QString value =
-            store.readString(m_readSection, m_prefix + QString::number(EntryCount + 1), kEnd);
-        showRows(EntryCount);
-        if (value == kEnd)
-            return;
-        setCellText(EntryCount, value);
-        ++EntryCount;
-    }
+void TfoIniEdit::FormCreate() {
+    m_model.load();
+    showRows();
 }
 
-void TfoIniEdit::SpeedButt000on3Click()
-{
+void TfoIniEdit::SpeedButt000on3Click() {
     finishTyping();
-    ++EntryCount;
-    showRows(EntryCount);
+    m_model.add();
+    showRows();
 }
 
-void TfoIniEdit::SpeedButton6Click()
-{
+void TfoIniEdit::SpeedButton6Click() {
     finishTyping();
-    EntryCount = qMax(1, EntryCount - 1);
-    showRows(EntryCount);
+    m_model.removeLast();
+    showRows();
 }
 
-void TfoIniEdit::SpeedButton7Click()
-{
+void TfoIniEdit::SpeedButton7Click() {
     finishTyping();
     FormCreate();
 }
 
-void TfoIniEdit::SpeedButton59Click()
-{
+void TfoIniEdit::SpeedButton59Click() {
     finishTyping();
     // A refused write ends the save where it happened; the editor stays open.
     Prompts::runCommand(this, [this] {
-        IniStore store = m_main->settings();
-        for (int number = 1; number <= kClearedKeys; ++number)
-            store.deleteKey(m_writeSection, m_prefix + QString::number(number));
-        for (int row = 0; row < EntryCount; ++row)
-            store.writeString(m_writeSection, m_prefix + QString::number(row + 1), cellText(row));
+        m_model.save();
         refillField();
         close();
     });
 }
 
-// The table shows count rows, and never fewer than one.
-void TfoIniEdit::showRows(int count)
-{
-    const int rows = qMax(1, count);
-    const int before = StringGrid1->rowCount();
-    for (int row = rows; row < before; ++row)
-        m_hiddenRowTexts.insert(row, cellText(row));
-    StringGrid1->setRowCount(rows);
-    for (int row = before; row < rows; ++row)
-        StringGrid1->setItem(row, 0, new QTableWidgetItem(m_hiddenRowTexts.value(row)));
-}
-
-QString TfoIniEdit::cellText(int row) const
-{
-    const QTableWidgetItem *item = StringGrid1->item(row, 0);
-    return item ? item->text() : QString();
-}
-
-// A row not on show yet keeps its text until it is shown.
-void TfoIniEdit::setCellText(int row, const QString &text)
-{
-    if (row < StringGrid1->rowCount())
-        StringGrid1->item(row, 0)->setText(text);
-    else
-        m_hiddenRowTexts.insert(row, text);
+// The table shows the model's rows with their texts.
+void TfoIniEdit::showRows() {
+    const QSignalBlocker quiet(StringGrid1);
+    StringGrid1->setRowCount(m_model.rowCount());
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        if (QTableWidgetItem *item = StringGrid1->item(row, 0))
+            item->setText(m_model.text(row));
+        else
+            StringGrid1->setItem(row, 0, new QTableWidgetItem(m_model.text(row)));
+    }
 }
 
 // Text still in a cell's editor belongs to the cell before a button acts:
 // moving the current cell away and back commits it.
-void TfoIniEdit::finishTyping()
-{
+void TfoIniEdit::finishTyping() {
     const QModelIndex current = StringGrid1->currentIndex();
     StringGrid1->setCurrentIndex(QModelIndex());
     StringGrid1->setCurrentIndex(current);
 }
 
-void TfoIniEdit::refillField()
-{
+void TfoIniEdit::refillField() {
     const QString typed = m_field->currentText();
-    const QStringList items = m_main->settings().readNumberedList(m_readSection, m_prefix);
+    const QStringList items = m_model.stored();
     m_field->clear();
     m_field->addItems(items);
     m_field->setEditText(items.isEmpty() ? typed : items.first());

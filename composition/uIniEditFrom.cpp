@@ -1,13 +1,9 @@
 #include "composition/uIniEditFrom.h"
 
-#include "app/DropCombo.h"
-#include "app/umain.h"
-
 using namespace Qt::StringLiterals;
 
-TfoIniEditFrom::TfoIniEditFrom(TfoMain *main)
-    : TfoIniEdit(main, u"from"_s, u"from"_s, u"adr"_s, main->DBComboBoxEh3,
-                 u"Edit \"From\" dictionary"_s, QPoint(211, 106))
-{
+TfoIniEditFrom::TfoIniEditFrom(const QString &iniPath, QComboBox *field, QWidget *owner)
+    : TfoIniEdit(iniPath, LetterField::From, field, u"Edit \"From\" dictionary"_s, QPoint(211, 106),
+                 owner) {
     setObjectName(u"foIniEditFrom"_s);
 }

@@ -5,6 +5,6 @@
 // The sender dictionary editor: feeds the From field.
 class TfoIniEditFrom : public TfoIniEdit {
     Q_OBJECT
-public:
-    explicit TfoIniEditFrom(TfoMain *main);
+  public:
+    TfoIniEditFrom(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

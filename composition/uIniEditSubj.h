@@ -5,6 +5,6 @@
 // The subject dictionary editor: feeds the Subj field.
 class TfoIniEditSubj : public TfoIniEdit {
     Q_OBJECT
-public:
-    explicit TfoIniEditSubj(TfoMain *main);
+  public:
+    TfoIniEditSubj(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

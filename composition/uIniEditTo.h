@@ -5,6 +5,6 @@
 // The recipient dictionary editor: feeds the To field.
 class TfoIniEditTo : public TfoIniEdit {
     Q_OBJECT
-public:
-    explicit TfoIniEditTo(TfoMain *main);
+  public:
+    TfoIniEditTo(const QString &iniPath, QComboBox *field, QWidget *owner);
 };

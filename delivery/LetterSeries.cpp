@@ -17,21 +17,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The domain part of our Message-IDs must be a dot-atom.
-QString messageIdDomain()
-{
+QString messageIdDomain() {
     static const QRegularExpression dotAtom(u"^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"_s);
     const QString host = QHostInfo::localHostName();
     return dotAtom.match(host).hasMatch() ? host : u"lorvane.invalid"_s;
 }
 
-qint64 base64Size(qint64 bytes)
-{
+qint64 base64Size(qint64 bytes) {
     return bytes / 57 * 78 + (bytes % 57 ? (bytes % 57 + 2) / 3 * 4 + 2 : 0);
 }
 
 // The largest file size whose Base64 form takes at most room bytes.
-qint64 largestFitting(qint64 room)
-{
+qint64 largestFitting(qint64 room) {
     if (room <= 0)
         return 0;
     qint64 bytes = room / 78 * 57;
@@ -40,32 +37,29 @@ qint64 largestFitting(qint64 room)
     return bytes;
 }
 
-QString kilobytes(qint64 bytes)
-{
+QString kilobytes(qint64 bytes) {
     return QLocale::c().toString(double(bytes) / 1024, 'f', 0);
 }
 
 } // namespace
 
-QString letterMessageId(const QString &seriesId, int i)
-{
+QString letterMessageId(const QString &seriesId, int i) {
     return u"<lorvane.%1.%2@%3>"_s.arg(seriesId).arg(i).arg(messageIdDomain());
 }
 
-QString newSeriesId()
-{
+QString newSeriesId() {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId)
-{
+MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId) {
     MailMessage letter;
     letter.SetBody(input.bodyLines);
     letter.SetSender(input.sender);
     letter.SetRecipients(input.recipients.trimmed());
     letter.SetPriority(Priority::Normal);
     if (i < input.letterCount) {
-        letter.SetSubject(input.subject + u" (Part "_s + CorrectExt(i) + u'/' + QString::number(input.letterCount) + u')');
+        letter.SetSubject(input.subject + u" (Part "_s + CorrectExt(i) + u'/' +
+                          QString::number(input.letterCount) + u')');
         letter.AddFileAttachment(VolumePath(input.workDir, i));
     } else {
         letter.SetSubject(input.subject);
@@ -78,21 +72,21 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
     return letter;
 }
 
-QString checkHeaderTexts(const SeriesInput &input)
-{
+void checkHeaderTexts(const SeriesInput &input) {
     // Read as the letters will read them.
     MailMessage letter;
     letter.SetSender(input.sender);
     letter.SetRecipients(input.recipients);
     letter.SetSubject(input.subject);
     const QString refusal = headerTextRefusal(letter);
-    return refusal.isEmpty() ? u"ok"_s : u"Message refused: %1."_s.arg(refusal);
+    if (!refusal.isEmpty())
+        throw AppError::refusal(u"Message refused: %1."_s.arg(refusal));
 }
 
-QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId)
-{
+void checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit,
+                    const QString &seriesId) {
     if (!limit || *limit <= 0)
-        return u"ok"_s;
+        return;
     int firstTooBig = 0;
     qint64 firstTooBigSize = 0;
     qint64 volumeOverhead = 0; // a volume letter without its volume
@@ -100,36 +94,36 @@ QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, co
         const MailMessage letter = buildLetter(input, i, seriesId);
         const qint64 size = mimeSize(letter, MimeOptions());
         if (i == input.letterCount && size > *limit)
-            return u"The SMTP server accepts letters of at most %1 KB; the closing letter with unpack.exe needs %2 KB."_s
-                .arg(kilobytes(*limit), kilobytes(size));
+            throw AppError::refusal(
+                u"The SMTP server accepts letters of at most %1 KB; the closing letter with unpack.exe needs %2 KB."_s
+                    .arg(kilobytes(*limit), kilobytes(size)));
         if (i == input.letterCount)
             break;
         if (size > *limit && firstTooBig == 0) {
             firstTooBig = i;
             firstTooBigSize = size;
         }
-        volumeOverhead = std::max(volumeOverhead, size - base64Size(QFileInfo(letter.attachments().first()).size()));
+        volumeOverhead = std::max(
+            volumeOverhead, size - base64Size(QFileInfo(letter.attachments().first()).size()));
     }
     if (firstTooBig == 0)
-        return u"ok"_s;
+        return;
     const qint64 partKb = largestFitting(*limit - volumeOverhead) / 1024;
-    return u"The SMTP server accepts letters of at most %1 KB; letter %2 of this series needs %3 KB. "
-           "Set the part size to %4 KB or less."_s
-        .arg(kilobytes(*limit), QString::number(firstTooBig), kilobytes(firstTooBigSize), QString::number(partKb));
+    throw AppError::refusal(
+        u"The SMTP server accepts letters of at most %1 KB; letter %2 of this series needs %3 KB. "
+        "Set the part size to %4 KB or less."_s.arg(kilobytes(*limit), QString::number(firstTooBig),
+                                                    kilobytes(firstTooBigSize),
+                                                    QString::number(partKb)));
 }
 
-QString outboxFileName(int i, int letterCount)
-{
+QString outboxFileName(int i, int letterCount) {
     // Zero-padded to the widest number so that the closing letter sorts last.
     const int width = std::max(3, int(QString::number(letterCount).size()));
     return u"letter-%1.eml"_s.arg(i, width, 10, QChar(u'0'));
 }
 
-void writeOutbox(const SeriesInput &input)
-{
-    const QString check = checkHeaderTexts(input);
-    if (check != u"ok"_s)
-        throw AppError(check);
+void writeOutbox(const SeriesInput &input) {
+    checkHeaderTexts(input);
 
     const QString outbox = input.appDir + u"outbox/"_s;
     if (!QDir().mkpath(outbox))
@@ -148,10 +142,11 @@ void writeOutbox(const SeriesInput &input)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw AppError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));
-        QString error;
-        if (!writeMime(file, buildLetter(input, i, seriesId), options, &error)) {
+        try {
+            writeMime(file, buildLetter(input, i, seriesId), options);
+        } catch (const AppError &failure) {
             file.cancelWriting();
-            throw AppError(u"Cannot write %1: %2"_s.arg(path, error));
+            throw AppError(u"Cannot write %1: %2"_s.arg(path, failure.message()));
         }
         if (!file.commit())
             throw AppError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));

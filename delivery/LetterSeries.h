@@ -23,14 +23,14 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
 QString letterMessageId(const QString &seriesId, int i);
 // A fresh random id for one series.
 QString newSeriesId();
-// "Message refused: ..." naming the first sender, recipient or subject that
-// cannot be sent (see headerTextRefusal), else "ok".
-QString checkHeaderTexts(const SeriesInput &input);
+// Throws an AppError refusal, "Message refused: ...", naming the first sender,
+// recipient or subject that cannot be sent (see headerTextRefusal).
+void checkHeaderTexts(const SeriesInput &input);
 
-// "ok" when every letter of the series fits the relay's SIZE limit (none, or 0:
-// no limit); else one message naming the limit and the largest part size in KB
-// that fits.
-QString checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId);
+// Returns when every letter of the series fits the relay's SIZE limit (none,
+// or 0: no limit); else throws an AppError refusal naming the limit and the
+// largest part size in KB that fits.
+void checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit, const QString &seriesId);
 
 // The outbox file name of letter i: "letter-001.eml" on, sorting in series order.
 QString outboxFileName(int i, int letterCount);

@@ -4,13 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-void MailMessage::Clear()
-{
+void MailMessage::Clear() {
     *this = MailMessage();
 }
 
-void MailMessage::SetRecipients(const QString &text)
-{
+void MailMessage::SetRecipients(const QString &text) {
     static const QRegularExpression separators(u"[,;]"_s);
     m_recipients.clear();
     for (const QString &part : text.trimmed().split(separators)) {
@@ -20,13 +18,11 @@ void MailMessage::SetRecipients(const QString &text)
     }
 }
 
-QString MailMessage::senderAddress() const
-{
+QString MailMessage::senderAddress() const {
     return mailboxAddress(m_sender);
 }
 
-QString mailboxAddress(const QString &mailbox)
-{
+QString mailboxAddress(const QString &mailbox) {
     const QString text = mailbox.trimmed();
     const qsizetype open = text.lastIndexOf(u'<');
     if (open >= 0 && text.endsWith(u'>'))
@@ -34,8 +30,7 @@ QString mailboxAddress(const QString &mailbox)
     return text;
 }
 
-QString mailboxDisplayName(const QString &mailbox)
-{
+QString mailboxDisplayName(const QString &mailbox) {
     const QString text = mailbox.trimmed();
     const qsizetype open = text.lastIndexOf(u'<');
     if (open < 0 || !text.endsWith(u'>'))
@@ -46,8 +41,7 @@ QString mailboxDisplayName(const QString &mailbox)
     return name;
 }
 
-bool isPlainAddress(const QString &address)
-{
+bool isPlainAddress(const QString &address) {
     // Local part: atext words joined by single dots; domain: dotted labels or a literal.
     static const QRegularExpression plain(
         u"\\A[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"

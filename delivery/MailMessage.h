@@ -8,7 +8,7 @@ enum class Priority { Normal };
 // One letter: sender, recipients, subject, body lines and file attachments.
 // Attachments are named by path and read only when the letter is written.
 class MailMessage {
-public:
+  public:
     void Clear();
     void SetBody(const QStringList &lines) { m_body = lines; }
     void SetSender(const QString &text) { m_sender = text; }
@@ -34,7 +34,7 @@ public:
     // The bare address of the sender ("Name <a@b>" gives "a@b").
     QString senderAddress() const;
 
-private:
+  private:
     QStringList m_body;
     QString m_sender;
     QStringList m_recipients;

@@ -9,8 +9,8 @@
 
 struct MimeOptions {
     QDateTime date = QDateTime::currentDateTime();
-    QString boundary;         // generated when empty
-    bool draft = false;       // adds "X-Unsent: 1" for a mail client's outbox
+    QString boundary;   // generated when empty
+    bool draft = false; // adds "X-Unsent: 1" for a mail client's outbox
 };
 
 // The send dialog shows progress only at multiples of this many bytes.
@@ -20,9 +20,10 @@ inline constexpr qint64 kProgressStep = 2000;
 // 76) to out, streaming the attachments. onWork gets the bytes of content
 // (everything after the header block) written so far, after each write and at
 // every multiple of kProgressStep, each of which it gets exactly once.
-// Returns false with error set when a file cannot be read or out fails.
-bool writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
-               QString *error, const std::function<void(qint64)> &onWork = {});
+// Throws AppError when a file cannot be read or out fails, and a refusal when
+// a header text cannot be written (see headerTextRefusal).
+void writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
+               const std::function<void(qint64)> &onWork = {});
 
 // The exact size writeMime would write, without reading the attachments' contents.
 qint64 mimeSize(const MailMessage &message, const MimeOptions &options);

@@ -1,13 +1,14 @@
 #include "delivery/SmtpClient.h"
 
 #include "delivery/MimeWriter.h"
-#include "settings/AppError.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QRegularExpression>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <cstring>
 
@@ -19,44 +20,35 @@ constexpr qsizetype kSocketChunk = 256 * 1024;
 // RFC 5321 allows 512 octets a reply line; anything far beyond is no SMTP server.
 constexpr qint64 kMaxReplyLineBytes = 4096;
 constexpr qsizetype kMaxReplyLines = 512;
+// Waits are cut into slices so that the window can repaint in between.
+constexpr qint64 kWaitSliceMs = 50;
 
-enum class WriteOutcome { Written, Stalled, Lost };
-
-// Waits until the socket has handed everything to the system. Stalled: no
-// byte could be written for stallMs.
-WriteOutcome drain(QTcpSocket &socket, int stallMs)
-{
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(stallMs))
-            return socket.error() == QAbstractSocket::SocketTimeoutError ? WriteOutcome::Stalled : WriteOutcome::Lost;
-    }
-    return WriteOutcome::Written;
-}
+using WriteOutcome = SmtpClient::WriteOutcome;
 
 // The DATA stream: dot-stuffs the CR LF lines and hands the socket big chunks,
 // so the writer may write line by line without a system call per line.
 class DotStuffingSink : public QIODevice {
-public:
-    DotStuffingSink(QTcpSocket &socket, int stallMs) : m_socket(socket), m_stallMs(stallMs)
-    {
+  public:
+    DotStuffingSink(QSslSocket &socket, std::function<WriteOutcome()> drain)
+        : m_socket(socket), m_drain(std::move(drain)) {
         m_buffer.reserve(kSocketChunk + 1024);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
-    // Ends the data with the lone dot line and sends everything.
-    bool finish()
-    {
+    // Sends everything written so far.
+    bool flush() { return flushToSocket(); }
+    // Ends the data with the lone dot line and sends it.
+    bool finish() {
         m_buffer += m_atLineStart ? ".\r\n" : "\r\n.\r\n";
         return flushToSocket();
     }
 
     WriteOutcome outcome() const { return m_outcome; }
 
-protected:
+  protected:
     qint64 readData(char *, qint64) override { return -1; }
 
-    qint64 writeData(const char *data, qint64 size) override
-    {
+    qint64 writeData(const char *data, qint64 size) override {
         qint64 at = 0;
         while (at < size) {
             if (m_atLineStart && data[at] == '.')
@@ -72,10 +64,9 @@ protected:
         return size;
     }
 
-private:
-    bool flushToSocket()
-    {
-        m_outcome = m_socket.write(m_buffer) == m_buffer.size() ? drain(m_socket, m_stallMs) : WriteOutcome::Lost;
+  private:
+    bool flushToSocket() {
+        m_outcome = m_socket.write(m_buffer) == m_buffer.size() ? m_drain() : WriteOutcome::Lost;
         m_buffer.clear();
         if (m_outcome == WriteOutcome::Written)
             return true;
@@ -83,32 +74,14 @@ private:
         return false;
     }
 
-    QTcpSocket &m_socket;
-    const int m_stallMs;
+    QSslSocket &m_socket;
+    std::function<WriteOutcome()> m_drain;
     WriteOutcome m_outcome = WriteOutcome::Written;
     QByteArray m_buffer;
     bool m_atLineStart = true;
 };
 
-std::optional<quint16> portOf(const QString &text)
-{
-    static const QRegularExpression digits(u"^[0-9]{1,5}$"_s);
-    if (!digits.match(text).hasMatch())
-        return std::nullopt;
-    const int port = text.toInt();
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return quint16(port);
-}
-
-bool isIpv6(const QString &text)
-{
-    QHostAddress address;
-    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
-}
-
-std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
-{
+std::optional<qint64> sizeLimitOf(const QStringList &ehloLines) {
     for (const QString &line : ehloLines.mid(1)) {
         const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
         if (!words.isEmpty() && words.first().compare(u"SIZE"_s, Qt::CaseInsensitive) == 0)
@@ -117,65 +90,54 @@ std::optional<qint64> sizeLimitOf(const QStringList &ehloLines)
     return std::nullopt;
 }
 
+// The EHLO keywords, upper case, each with its parameters ("AUTH=PLAIN" as "AUTH PLAIN").
+QStringList extensionWords(const QStringList &ehloLines, const QString &keyword) {
+    for (const QString &line : ehloLines.mid(1)) {
+        const QStringList words =
+            line.mid(4).toUpper().replace(u'=', u' ').split(u' ', Qt::SkipEmptyParts);
+        if (!words.isEmpty() && words.first() == keyword)
+            return words;
+    }
+    return {};
+}
+
+QSslConfiguration tlsConfiguration(const QString &caFile) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (authorities.isEmpty())
+            throw AppError(u"The certificate file \"%1\" (key cafile of section system) "
+                           "cannot be read or holds no PEM certificate"_s.arg(caFile));
+        config.addCaCertificates(authorities);
+    }
+    return config;
+}
+
+QString minutes(int ms) {
+    return ms >= 60000 && ms % 60000 == 0 ? u"%1 minutes"_s.arg(ms / 60000)
+                                          : u"%1 seconds"_s.arg(ms / 1000.0);
+}
+
 } // namespace
 
-QString ehloName(const QString &hostName, const QHostAddress &local)
-{
-    static const QRegularExpression dottedDomain(u"\\A[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+\\z"_s);
-    if (dottedDomain.match(hostName).hasMatch())
-        return hostName;
-    QHostAddress address = local;
-    address.setScopeId(QString()); // a zone index has no place in a literal
-    if (address.protocol() == QAbstractSocket::IPv6Protocol)
-        return u"[IPv6:%1]"_s.arg(address.toString());
-    return u"[%1]"_s.arg(address.toString());
-}
-
-std::optional<RelayAddress> parseRelay(const QString &text)
-{
-    const QString relay = text.trimmed();
-    static const QRegularExpression bracketed(u"^\\[([^\\]]+)\\](?::([^:]*))?$"_s);
-    if (relay.startsWith(u'[')) {
-        const QRegularExpressionMatch match = bracketed.match(relay);
-        if (!match.hasMatch() || !isIpv6(match.captured(1)))
-            return std::nullopt;
-        if (!match.hasCaptured(2))
-            return RelayAddress{match.captured(1), 25};
-        const std::optional<quint16> port = portOf(match.captured(2));
-        if (!port)
-            return std::nullopt;
-        return RelayAddress{match.captured(1), *port};
-    }
-    if (relay.count(u':') > 1)
-        return isIpv6(relay) ? std::optional(RelayAddress{relay, 25}) : std::nullopt;
-
-    const QString host = relay.section(u':', 0, 0);
-    static const QRegularExpression hostName(u"^[A-Za-z0-9._-]+$"_s);
-    if (!hostName.match(host).hasMatch())
-        return std::nullopt;
-    if (!relay.contains(u':'))
-        return RelayAddress{host, 25};
-    const std::optional<quint16> port = portOf(relay.section(u':', 1));
-    if (!port)
-        return std::nullopt;
-    return RelayAddress{host, *port};
-}
-
-SmtpClient::SmtpClient(int writeStallMs) : m_writeStallMs(writeStallMs) {}
+SmtpClient::SmtpClient(SmtpLimits limits) : m_limits(limits) {}
 
 // Dropped without QUIT, as when the program ends.
 SmtpClient::~SmtpClient() = default;
 
-bool SmtpClient::Connected() const
-{
+bool SmtpClient::Connected() const {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void SmtpClient::Disconnect()
-{
+bool SmtpClient::encrypted() const {
+    return Connected() && m_socket->isEncrypted();
+}
+
+void SmtpClient::Disconnect() {
     if (Connected()) {
         try {
-            command("QUIT", u"QUIT"_s, {221});
+            command("QUIT", u"QUIT"_s, {221}, m_limits.commandMs);
         } catch (const AppError &) {
             // The connection goes either way.
         }
@@ -183,67 +145,152 @@ void SmtpClient::Disconnect()
     drop();
 }
 
-void SmtpClient::Connect(int timeoutMs)
-{
+void SmtpClient::Connect(int timeoutMs) {
     drop();
+    if (const QString refusal = relayFieldRefusal(m_relay); !refusal.isEmpty())
+        throw AppError::refusal(refusal);
     const std::optional<RelayAddress> relay = parseRelay(m_relay);
     if (!relay)
-        throw AppError(u"Cannot connect to SMTP server \"%1\": not a host name, host:port or [IPv6 address]:port"_s
-                           .arg(m_relay));
-
-    // Name resolution is not part of the connect time-out.
-    QList<QHostAddress> addresses;
-    QHostAddress literal;
-    if (literal.setAddress(relay->host)) {
-        addresses.append(literal);
-    } else {
-        const QHostInfo info = QHostInfo::fromName(relay->host);
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            throw AppError(u"Cannot connect to SMTP server %1: host not found (%2)"_s.arg(m_relay, info.errorString()));
-        addresses = info.addresses();
-    }
-
-    QString lastError;
-    for (const QHostAddress &address : std::as_const(addresses)) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(address, relay->port);
-        if (socket->waitForConnected(timeoutMs)) {
-            m_socket = std::move(socket);
-            break;
-        }
-        lastError = socket->error() == QAbstractSocket::SocketTimeoutError
-            ? u"no connection within %1 ms"_s.arg(timeoutMs)
-            : socket->errorString();
-        socket->abort();
-    }
-    if (!m_socket)
-        throw AppError(u"Cannot connect to SMTP server %1: %2"_s.arg(m_relay, lastError));
-
+        throw AppError(u"Cannot connect to SMTP server \"%1\": not a host name, host:port, "
+                       "[IPv6 address]:port, smtp://[user@]host[:port] or "
+                       "smtps://[user@]host[:port]"_s.arg(m_relay));
+    openSocket(*relay, timeoutMs);
     try {
-        greet();
+        greet(*relay);
     } catch (const AppError &) {
         drop();
         throw;
     }
 }
 
-void SmtpClient::greet()
-{
-    const Reply greeting = readReply(u"greeting"_s);
+void SmtpClient::openSocket(const RelayAddress &relay, int timeoutMs) {
+    QSslConfiguration tls;
+    if (relay.security != RelaySecurity::Plain) {
+        if (!QSslSocket::supportsSsl())
+            throw AppError(
+                u"Cannot connect to SMTP server %1: this system offers no TLS"_s.arg(m_relay));
+        tls = tlsConfiguration(m_caFile);
+    }
+
+    // Name resolution is not part of the connect time-out.
+    QList<QHostAddress> addresses;
+    QHostAddress literal;
+    if (literal.setAddress(relay.host)) {
+        addresses.append(literal);
+    } else {
+        const QHostInfo info = QHostInfo::fromName(relay.host);
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            throw AppError(u"Cannot connect to SMTP server %1: host not found (%2)"_s.arg(
+                m_relay, info.errorString()));
+        addresses = info.addresses();
+    }
+
+    QString lastError;
+    for (const QHostAddress &address : std::as_const(addresses)) {
+        auto socket = std::make_unique<QSslSocket>();
+        if (relay.security != RelaySecurity::Plain)
+            socket->setSslConfiguration(tls);
+        socket->connectToHost(address, relay.port);
+        if (socket->waitForConnected(timeoutMs)) {
+            m_socket = std::move(socket);
+            return;
+        }
+        lastError = socket->error() == QAbstractSocket::SocketTimeoutError
+                        ? u"no connection within %1 ms"_s.arg(timeoutMs)
+                        : socket->errorString();
+        socket->abort();
+    }
+    throw AppError(u"Cannot connect to SMTP server %1: %2"_s.arg(m_relay, lastError));
+}
+
+// TLS with the server's certificate checked against the trusted authorities
+// and the relay's host name; a certificate that does not verify ends here.
+void SmtpClient::startTls(const RelayAddress &relay) {
+    m_socket->setPeerVerifyName(relay.host);
+    m_socket->startClientEncryption();
+    const bool settled =
+        waitSliced([this](int ms) { return m_socket->waitForEncrypted(ms); },
+                   [this] { return m_socket->isEncrypted(); }, m_limits.greetingMs);
+    if (m_socket->isEncrypted())
+        return;
+    if (!settled)
+        throwTimedOut(u"TLS handshake"_s, m_limits.greetingMs);
+    QStringList problems;
+    for (const QSslError &error : m_socket->sslHandshakeErrors())
+        problems.append(error.errorString());
+    const QString why = problems.isEmpty() ? m_socket->errorString() : problems.join(u"; "_s);
+    drop();
+    throw AppError(
+        u"No secure connection to the SMTP server %1: %2"_s.arg(relayDisplayName(relay), why));
+}
+
+void SmtpClient::greet(const RelayAddress &relay) {
+    if (relay.security == RelaySecurity::ImplicitTls)
+        startTls(relay);
+    const Reply greeting = readReply(u"greeting"_s, m_limits.greetingMs);
     if (greeting.code != 220)
         throw AppError(u"SMTP server refused the connection: "_s + greeting.text());
 
-    const QByteArray me = ehloName(QHostInfo::localHostName(), m_socket->localAddress()).toLatin1();
-    const Reply ehlo = command("EHLO " + me, u"EHLO"_s, {250, 500, 501, 502, 504, 550});
-    if (ehlo.code == 250) {
-        m_sizeLimit = sizeLimitOf(ehlo.lines);
-        return;
+    QStringList extensions = ehlo(relay.security == RelaySecurity::Plain);
+    if (relay.security == RelaySecurity::StartTls) {
+        if (extensionWords(extensions, u"STARTTLS"_s).isEmpty())
+            throw AppError(u"The SMTP server %1 does not offer STARTTLS, which the smtp:// form "
+                           "requires; nothing was sent"_s.arg(relayDisplayName(relay)));
+        command("STARTTLS", u"STARTTLS"_s, {220}, m_limits.commandMs);
+        startTls(relay);
+        extensions = ehlo(false);
     }
-    command("HELO " + me, u"HELO"_s, {250});
+    m_sizeLimit = extensions.isEmpty() ? std::nullopt : sizeLimitOf(extensions);
+    if (!relay.user.isEmpty())
+        logIn(relay, extensions);
 }
 
-void SmtpClient::Send(const MailMessage &message, const std::function<void(qint64)> &onWork)
-{
+// The EHLO reply's lines; empty after a plain session fell back to HELO.
+QStringList SmtpClient::ehlo(bool plainMayFallBack) {
+    const QByteArray me = ehloName(QHostInfo::localHostName(), m_socket->localAddress()).toLatin1();
+    const Reply reply =
+        command("EHLO " + me, u"EHLO"_s, {250, 500, 501, 502, 504, 550}, m_limits.commandMs);
+    if (reply.code == 250)
+        return reply.lines;
+    if (!plainMayFallBack)
+        throw AppError(u"EHLO refused: "_s + reply.text());
+    command("HELO " + me, u"HELO"_s, {250}, m_limits.commandMs);
+    return {};
+}
+
+// PLAIN or LOGIN, whichever the server offers, and only over TLS.
+void SmtpClient::logIn(const RelayAddress &relay, const QStringList &ehloLines) {
+    if (!encrypted())
+        throw AppError(u"No login over an unencrypted connection"_s);
+    const QStringList mechanisms = extensionWords(ehloLines, u"AUTH"_s);
+    const QByteArray user = relay.user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    const auto outcome = [&](const Reply &reply) {
+        if (reply.code == 235)
+            return;
+        const QString text = u"The SMTP server %1 refused the login of %2: %3"_s.arg(
+            relayDisplayName(relay), relay.user, reply.text());
+        if (reply.code == 535)
+            throw LoginRefused(text);
+        throw AppError(text);
+    };
+    if (mechanisms.contains(u"PLAIN"_s)) {
+        const QByteArray token = QByteArray('\0' + user + '\0' + password).toBase64();
+        sendLine("AUTH PLAIN " + token, u"AUTH"_s);
+        return outcome(readReply(u"AUTH"_s, m_limits.commandMs));
+    }
+    if (mechanisms.contains(u"LOGIN"_s)) {
+        command("AUTH LOGIN", u"AUTH"_s, {334}, m_limits.commandMs);
+        command(user.toBase64(), u"AUTH"_s, {334}, m_limits.commandMs);
+        sendLine(password.toBase64(), u"AUTH"_s);
+        return outcome(readReply(u"AUTH"_s, m_limits.commandMs));
+    }
+    throw AppError(
+        u"The SMTP server %1 offers no login this program can use (PLAIN or LOGIN)"_s.arg(
+            relayDisplayName(relay)));
+}
+
+void SmtpClient::Send(const MailMessage &message, const std::function<void(qint64)> &onWork) {
     if (!Connected())
         throw AppError(u"Not connected to the SMTP server"_s);
     const QString refusal = headerTextRefusal(message);
@@ -256,41 +303,80 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
             throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
     }
 
-    command("RSET", u"RSET"_s, {250});
+    command("RSET", u"RSET"_s, {250}, m_limits.commandMs);
     QByteArray mailFrom = "MAIL FROM:<" + message.senderAddress().toLatin1() + '>';
     if (m_sizeLimit)
         mailFrom += " SIZE=" + QByteArray::number(mimeSize(message, MimeOptions()));
-    command(mailFrom, u"MAIL FROM"_s, {250});
+    command(mailFrom, u"MAIL FROM"_s, {250}, m_limits.commandMs);
     for (const QString &recipient : message.recipients())
-        command("RCPT TO:<" + mailboxAddress(recipient).toLatin1() + '>', u"RCPT TO"_s, {250, 251});
-    command("DATA", u"DATA"_s, {354});
+        command("RCPT TO:<" + mailboxAddress(recipient).toLatin1() + '>', u"RCPT TO"_s, {250, 251},
+                m_limits.commandMs);
+    command("DATA", u"DATA"_s, {354}, m_limits.dataReplyMs);
     writeData(message, onWork);
-    const Reply accepted = readReply(u"end of data"_s);
+    const Reply accepted = readReply(u"end of data"_s, m_limits.endOfDataMs);
     if (accepted.code != 250)
         throw AppError(u"Message refused: "_s + accepted.text());
 }
 
-void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork)
-{
-    DotStuffingSink sink(*m_socket, m_writeStallMs);
+void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork) {
+    DotStuffingSink sink(*m_socket, [this] { return drainOutcome(); });
     QString error;
-    if (writeMime(sink, message, MimeOptions(), &error, onWork) && sink.finish())
-        return;
+    try {
+        writeMime(sink, message, MimeOptions(), onWork);
+        // Whatever the server says before the end of data is out of turn: the
+        // letter must not end with a reply that belongs to nothing.
+        if (sink.flush()) {
+            m_socket->waitForReadyRead(0);
+            refuseOutOfTurn(u"data"_s);
+            if (sink.finish())
+                return;
+        }
+    } catch (const AppError &failure) {
+        if (!m_socket)
+            throw; // dropped on the way: the failure names itself
+        error = failure.message();
+    }
     if (sink.outcome() == WriteOutcome::Stalled)
         throwStalled();
     // Without the closing dot the server drops the unfinished letter.
-    const bool lost = m_socket->state() != QAbstractSocket::ConnectedState;
+    const bool lost = sink.outcome() == WriteOutcome::Lost ||
+                      m_socket->state() != QAbstractSocket::ConnectedState;
     const QString socketError = m_socket->errorString();
     drop();
     if (lost || error.isEmpty())
-        throw AppError(u"Connection to the SMTP server lost while sending the letter: "_s + socketError);
+        throw AppError(u"Connection to the SMTP server lost while sending the letter: "_s +
+                       socketError);
     throw AppError(error);
 }
 
-void SmtpClient::sendLine(const QByteArray &line, const QString &step)
-{
+// Waits until the socket has handed everything to the system. Stalled: no
+// byte could be written for the data block limit.
+SmtpClient::WriteOutcome SmtpClient::drainOutcome() {
+    const auto pending = [this] {
+        return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite();
+    };
+    qint64 left = pending();
+    QDeadlineTimer deadline(m_limits.dataBlockMs);
+    while (pending() > 0) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return WriteOutcome::Lost;
+        if (deadline.hasExpired())
+            return WriteOutcome::Stalled;
+        m_socket->waitForBytesWritten(int(std::min(kWaitSliceMs, deadline.remainingTime())));
+        if (pending() < left) {
+            left = pending();
+            deadline.setRemainingTime(m_limits.dataBlockMs);
+        }
+        if (m_whileWaiting)
+            m_whileWaiting();
+    }
+    return WriteOutcome::Written;
+}
+
+void SmtpClient::sendLine(const QByteArray &line, const QString &step) {
+    refuseOutOfTurn(step);
     m_socket->write(line + "\r\n");
-    switch (drain(*m_socket, m_writeStallMs)) {
+    switch (drainOutcome()) {
     case WriteOutcome::Written:
         return;
     case WriteOutcome::Stalled:
@@ -300,13 +386,36 @@ void SmtpClient::sendLine(const QByteArray &line, const QString &step)
     }
 }
 
-QString SmtpClient::readReplyLine(const QString &step)
-{
-    while (!m_socket->canReadLine()) {
+// Calls wait with slices of time until done() or the limit has passed,
+// running the wait hook in between. False when the limit passed first.
+bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::function<bool()> &done,
+                            int limitMs) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return true; // the caller names the loss
+        if (deadline.hasExpired())
+            return false;
+        wait(int(std::min(kWaitSliceMs, deadline.remainingTime())));
+        if (m_whileWaiting)
+            m_whileWaiting();
+    }
+    return true;
+}
+
+QString SmtpClient::readReplyLine(const QString &step, int limitMs) {
+    const bool settled = waitSliced([this](int ms) { return m_socket->waitForReadyRead(ms); },
+                                    [this] {
+                                        return m_socket->canReadLine() ||
+                                               m_socket->bytesAvailable() > kMaxReplyLineBytes;
+                                    },
+                                    limitMs);
+    if (!settled)
+        throwTimedOut(step, limitMs);
+    if (!m_socket->canReadLine()) {
         if (m_socket->bytesAvailable() > kMaxReplyLineBytes)
             throwOverlong(step);
-        if (!m_socket->waitForReadyRead(-1))
-            throwLost(step);
+        throwLost(step);
     }
     const QByteArray line = m_socket->readLine();
     if (line.size() > kMaxReplyLineBytes)
@@ -314,12 +423,11 @@ QString SmtpClient::readReplyLine(const QString &step)
     return QString::fromLatin1(line).trimmed();
 }
 
-SmtpClient::Reply SmtpClient::readReply(const QString &step)
-{
+SmtpClient::Reply SmtpClient::readReply(const QString &step, int limitMs) {
     static const QRegularExpression replyLine(u"^([0-9]{3})([ -]|$)"_s);
     Reply reply;
     for (;;) {
-        const QString line = readReplyLine(step);
+        const QString line = readReplyLine(step, limitMs);
         if (reply.lines.size() == kMaxReplyLines)
             throwOverlong(step);
         const QRegularExpressionMatch match = replyLine.match(line);
@@ -330,42 +438,57 @@ SmtpClient::Reply SmtpClient::readReply(const QString &step)
         reply.lines.append(line);
         if (match.captured(2) != u"-"_s) {
             reply.code = match.captured(1).toInt();
+            refuseOutOfTurn(step);
             return reply;
         }
     }
 }
 
-SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted)
-{
+// Without pipelining the server speaks only when asked: bytes beyond the reply
+// it owed are a reply to nothing, and trusting them could count a refused
+// letter as sent.
+void SmtpClient::refuseOutOfTurn(const QString &step) {
+    if (m_socket->bytesAvailable() == 0)
+        return;
+    const QString extra = QString::fromLatin1(m_socket->peek(200)).section(u'\n', 0, 0).trimmed();
+    drop();
+    throw AppError(u"The SMTP server answered out of turn (%1): %2"_s.arg(step, extra));
+}
+
+SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &step,
+                                      std::initializer_list<int> accepted, int limitMs) {
     sendLine(line, step);
-    Reply reply = readReply(step);
+    Reply reply = readReply(step, limitMs);
     if (std::find(accepted.begin(), accepted.end(), reply.code) == accepted.end())
         throw AppError(u"%1 refused: %2"_s.arg(step, reply.text()));
     return reply;
 }
 
-void SmtpClient::throwLost(const QString &step)
-{
+void SmtpClient::throwLost(const QString &step) {
     const QString reason = m_socket->errorString();
     drop();
     throw AppError(u"Connection to the SMTP server lost (%1): %2"_s.arg(step, reason));
 }
 
-void SmtpClient::throwStalled()
-{
+void SmtpClient::throwTimedOut(const QString &step, int limitMs) {
     drop();
-    throw AppError(u"The SMTP server took no data for %1 seconds; the connection was dropped"_s
-                       .arg(m_writeStallMs / 1000.0));
+    throw AppError(
+        u"The SMTP server did not answer within %1 (%2); the connection was dropped"_s.arg(
+            minutes(limitMs), step));
 }
 
-void SmtpClient::throwOverlong(const QString &step)
-{
+void SmtpClient::throwStalled() {
+    drop();
+    throw AppError(u"The SMTP server took no data for %1; the connection was dropped"_s.arg(
+        minutes(m_limits.dataBlockMs)));
+}
+
+void SmtpClient::throwOverlong(const QString &step) {
     drop();
     throw AppError(u"The SMTP server sent an over-long reply (%1)"_s.arg(step));
 }
 
-void SmtpClient::drop()
-{
+void SmtpClient::drop() {
     if (m_socket)
         m_socket->abort();
     m_socket.reset();

@@ -1,51 +1,65 @@
 #pragma once
 
 #include "delivery/MailMessage.h"
+#include "delivery/RelayAddress.h"
+#include "settings/AppError.h"
 
 #include <QByteArray>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QHostAddress;
-class QTcpSocket;
+class QSslSocket;
 
-// Where the relay field points: "host" means port 25.
-struct RelayAddress {
-    QString host;
-    quint16 port = 25;
-};
-// "host", "host:port", "[IPv6]:port", or a bare IPv6 address on port 25, with
-// blanks around it ignored; nothing for any other text.
-std::optional<RelayAddress> parseRelay(const QString &relay);
-
-// The relay's connect time-out: it bounds only setting up the TCP connection.
+// The relay's connect time-out for the plain forms: it bounds only setting up
+// the TCP connection.
 inline constexpr int kConnectTimeoutMs = 30;
+// The secure forms reach providers across the Internet, where setting up a
+// connection takes longer than a local relay ever does.
+inline constexpr int kSecureConnectTimeoutMs = 30 * 1000;
 
-// How long the server may take no data before the connection is given up:
-// RFC 5321's data block time-out. Replies are awaited without limit.
-inline constexpr int kWriteStallMs = 10 * 60 * 1000;
+// How long each step may wait for the server (RFC 5321, 4.5.3.2).
+struct SmtpLimits {
+    int greetingMs = 5 * 60 * 1000;   // the greeting, and the TLS handshake
+    int commandMs = 5 * 60 * 1000;    // EHLO, STARTTLS, AUTH, RSET, MAIL, RCPT, QUIT
+    int dataReplyMs = 2 * 60 * 1000;  // the reply to DATA
+    int dataBlockMs = 3 * 60 * 1000;  // each block of the letter taken
+    int endOfDataMs = 10 * 60 * 1000; // the reply to the end of data
+};
 
-// The name to greet with: the local host name when it is a dotted domain,
-// else the address literal of the connection's local address.
-QString ehloName(const QString &hostName, const QHostAddress &local);
+// The server refused the login (535): a remembered password is wrong.
+class LoginRefused : public AppError {
+  public:
+    using AppError::AppError;
+};
 
 // A blocking SMTP client on the calling thread. Every failure throws AppError
 // with a text that quotes the server's reply where there is one.
 class SmtpClient {
-public:
-    // writeStallMs: how long no byte of a command or letter may be taken.
-    explicit SmtpClient(int writeStallMs = kWriteStallMs);
+  public:
+    // How handing bytes to the system ended.
+    enum class WriteOutcome { Written, Stalled, Lost };
+
+    explicit SmtpClient(SmtpLimits limits = {});
     ~SmtpClient();
 
     bool Connected() const;
     // QUIT, then close.
     void Disconnect();
-    // "host" (port 25), "host:port" or "[IPv6]:port".
+    // Any form parseRelay takes.
     void SetHost(const QString &relay) { m_relay = relay; }
-    // Resolves, connects within timeoutMs, reads the greeting, EHLO (HELO when refused).
+    // The login's password, for a relay that names a user.
+    void SetPassword(const QString &password) { m_password = password; }
+    // A PEM file of further authorities to trust besides the system's.
+    void SetCaFile(const QString &path) { m_caFile = path; }
+    // Runs while the client waits for the server, so a window can repaint.
+    void SetWaitHook(std::function<void()> hook) { m_whileWaiting = std::move(hook); }
+
+    // Resolves, connects within timeoutMs, sets up TLS where the form asks for
+    // it, reads the greeting, EHLO (HELO when refused on a plain session) and
+    // logs in when the relay names a user.
     void Connect(int timeoutMs);
     // One mail transaction: RSET, MAIL FROM, RCPT TO each, DATA, the message, ".".
     // onWork gets the bytes of content written so far for this letter after each write.
@@ -53,27 +67,43 @@ public:
 
     // The SIZE limit the server announced in its EHLO reply (0: announced without a limit).
     std::optional<qint64> sizeLimit() const { return m_sizeLimit; }
+    // True once the session runs over TLS.
+    bool encrypted() const;
 
-private:
+  private:
     struct Reply {
         int code = 0;
         QStringList lines;
         QString text() const { return lines.join(u'\n'); }
     };
 
-    void greet();
+    void openSocket(const RelayAddress &relay, int timeoutMs);
+    void startTls(const RelayAddress &relay);
+    void greet(const RelayAddress &relay);
+    QStringList ehlo(bool plainMayFallBack);
+    void logIn(const RelayAddress &relay, const QStringList &ehloLines);
     void sendLine(const QByteArray &line, const QString &step);
-    QString readReplyLine(const QString &step);
-    Reply readReply(const QString &step);
-    Reply command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted);
+    QString readReplyLine(const QString &step, int limitMs);
+    Reply readReply(const QString &step, int limitMs);
+    Reply command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted,
+                  int limitMs);
+    void refuseOutOfTurn(const QString &step);
+    bool waitSliced(const std::function<bool(int)> &wait, const std::function<bool()> &done,
+                    int limitMs);
     [[noreturn]] void throwLost(const QString &step);
+    [[noreturn]] void throwTimedOut(const QString &step, int limitMs);
     [[noreturn]] void throwStalled();
     [[noreturn]] void throwOverlong(const QString &step);
     void writeData(const MailMessage &message, const std::function<void(qint64)> &onWork);
+    WriteOutcome drainOutcome();
     void drop();
 
-    int m_writeStallMs;
+    SmtpLimits m_limits;
     QString m_relay = QStringLiteral("localhost");
-    std::unique_ptr<QTcpSocket> m_socket;
+    QString m_password;
+    QString m_caFile;
+    std::function<void()> m_whileWaiting;
+    std::unique_ptr<QSslSocket> m_socket;
     std::optional<qint64> m_sizeLimit;
+    bool m_stalled = false;
 };

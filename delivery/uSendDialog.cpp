@@ -1,15 +1,14 @@
 #include "delivery/uSendDialog.h"
 
-#include "app/Artwork.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
-#include "app/umain.h"
-#include "delivery/LetterSeries.h"
 #include "delivery/MimeWriter.h"
+#include "delivery/PasswordStore.h"
+#include "delivery/SeriesSender.h"
 #include "series/WorkDir.h"
-#include "settings/IniStore.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at, int pixels,
-              const char *color = nullptr)
-{
+              const char *color = nullptr) {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
@@ -37,8 +35,7 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint 
     return l;
 }
 
-QFrame *bevel(QWidget *parent, const QString &name, int y)
-{
+QFrame *bevel(QWidget *parent, const QString &name, int y) {
     auto *line = new QFrame(parent);
     line->setObjectName(name);
     line->setFrameShape(QFrame::HLine);
@@ -47,8 +44,7 @@ QFrame *bevel(QWidget *parent, const QString &name, int y)
     return line;
 }
 
-QProgressBar *bar(QWidget *parent, const QString &name, int y)
-{
+QProgressBar *bar(QWidget *parent, const QString &name, int y) {
     auto *b = new QProgressBar(parent);
     b->setObjectName(name);
     b->setRange(0, 100);
@@ -60,9 +56,8 @@ QProgressBar *bar(QWidget *parent, const QString &name, int y)
 
 } // namespace
 
-TfoSendDialog::TfoSendDialog(TfoMain *main)
-    : QDialog(main, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_main(main)
-{
+TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_source(source) {
     setObjectName(u"foSendDialog"_s);
     setWindowTitle(u"Send mail"_s);
     setSizeGripEnabled(true);
@@ -88,7 +83,8 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
     lbTo = label(this, u"lbTo"_s, QString(), QPoint(52, 84), 13, "navy");
     lbAttachedFiles = label(this, u"lbAttachedFiles"_s, QString(), QPoint(12, 108), 11, "grey");
 
-    auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph, int x) {
+    auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph,
+                             int x) {
         auto *b = new QToolButton(this);
         b->setObjectName(name);
         b->setText(text);
@@ -111,24 +107,34 @@ TfoSendDialog::TfoSendDialog(TfoMain *main)
     Label6 = label(this, u"Label6"_s, u"Total progress"_s, QPoint(12, 216), 11, "navy");
     Label11 = label(this, u"Label11"_s, u"Total progress"_s, QPoint(180, 216), 11, "navy");
     ProgressBar1 = bar(this, u"ProgressBar1"_s, 232);
+    cbResume = new QCheckBox(this);
+    cbResume->setObjectName(u"cbResume"_s);
+    cbResume->setFont(Artwork::arial(11));
+    cbResume->move(12, 158);
+    cbResume->hide();
 
+    // While the client waits for the server the dialog repaints and records a close.
+    IdSMTP1.SetWaitHook([] { QCoreApplication::processEvents(); });
     FormCreate();
 }
 
-void TfoSendDialog::FormCreate()
-{
-    edRelay->setText(
-        m_main->settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
+IniStore TfoSendDialog::settings() const {
+    return IniStore(m_source.appDir() + u"lorvane.ini"_s);
 }
 
-void TfoSendDialog::Open()
-{
-    lbFrom->setText(m_main->DBComboBoxEh3->currentText());
+void TfoSendDialog::FormCreate() {
+    edRelay->setText(settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
+}
+
+void TfoSendDialog::Open() {
+    const SeriesRequest request = m_source.seriesRequest();
+    lbFrom->setText(request.sender);
     lbFrom->adjustSize();
-    lbTo->setText(m_main->DBComboBoxEh1->currentText());
+    lbTo->setText(request.recipients);
     lbTo->adjustSize();
-    lbAttachedFiles->setText(m_main->lbAttachedFiles->text());
+    lbAttachedFiles->setText(m_source.sizeLineText());
     lbAttachedFiles->adjustSize();
+    offerResume(request);
     SpeedButton1->setEnabled(true);
     setOuterHeight(200);
     SpeedButton2->setText(u"Cancel"_s);
@@ -137,21 +143,31 @@ void TfoSendDialog::Open()
     exec();
 }
 
-void TfoSendDialog::setOuterHeight(int height)
-{
+// A series whose send broke off can go on where it stopped, as long as its
+// volumes are still there and nothing that makes it was changed.
+void TfoSendDialog::offerResume(const SeriesRequest &request) {
+    m_resume = resumableSeries(WorkDirOf(request.appDir), seriesFingerprint(request));
+    cbResume->setVisible(m_resume.has_value());
+    if (!m_resume)
+        return;
+    cbResume->setText(
+        u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter).arg(m_resume->letterCount));
+    cbResume->adjustSize();
+    cbResume->setChecked(true);
+}
+
+void TfoSendDialog::setOuterHeight(int height) {
     int frame = frameGeometry().height() - geometry().height();
     if (frame <= 0) // not shown yet: the frame is the style's caption bar
         frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     resize(width(), height - frame);
 }
 
-void TfoSendDialog::SpeedButton2Click()
-{
+void TfoSendDialog::SpeedButton2Click() {
     close();
 }
 
-void TfoSendDialog::done(int result)
-{
+void TfoSendDialog::done(int result) {
     // A close asked for while the series goes out waits for the command to end.
     if (m_sending) {
         m_closeRequested = true;
@@ -161,18 +177,20 @@ void TfoSendDialog::done(int result)
     QDialog::done(result);
 }
 
-void TfoSendDialog::FormClose()
-{
-    Prompts::runCommand(this, [this] {
-        m_main->settings().writeString(u"system"_s, u"account"_s, edRelay->text());
-    });
+void TfoSendDialog::FormClose() {
+    // A line break would carry the rest of the field onto lines of their own
+    // in the settings file, where "[section]" would open a section; a
+    // password written into the field would lie there in the clear.
+    const QString relay = edRelay->text();
+    if (relay.contains(u'\r') || relay.contains(u'\n') || !relayFieldRefusal(relay).isEmpty())
+        return;
+    Prompts::runCommand(this, [&] { settings().writeString(u"system"_s, u"account"_s, relay); });
 }
 
-void TfoSendDialog::SpeedButton1Click()
-{
+void TfoSendDialog::SpeedButton1Click() {
     SpeedButton1->setEnabled(false);
     m_sending = true;
-    Prompts::runCommand(this, [this] { sendSeries(); });
+    Prompts::runCommand(this, [this] { SendCommand(); });
     m_sending = false;
     if (m_closeRequested) {
         m_closeRequested = false;
@@ -180,63 +198,53 @@ void TfoSendDialog::SpeedButton1Click()
     }
 }
 
-void TfoSendDialog::sendSeries()
-{
-    if (IdSMTP1.Connected())
-        IdSMTP1.Disconnect();
-    IdSMTP1.SetHost(edRelay->text());
-    IdSMTP1.Connect(kConnectTimeoutMs);
-    if (!IdSMTP1.Connected())
+void TfoSendDialog::SendCommand() {
+    const QString relay = edRelay->text();
+    const std::optional<Prompts::PasswordAnswer> login = askLogin(relay);
+    if (!login)
+        return; // Escape at the password prompt: nothing is sent
+    IdSMTP1.SetPassword(login->password);
+    IdSMTP1.SetCaFile(settings().readString(u"system"_s, u"cafile"_s, QString()));
+    if (!connectLoggingIn(relay, *login))
         return Prompts::message(this, u"SMTP server not aviable"_s);
 
-    const QString checked = m_main->CheckInput();
-    if (checked != u"ok"_s)
-        return Prompts::message(this, checked);
-    SeriesInput input = m_main->seriesHeaders();
-    input.sender = lbFrom->text();
-    input.recipients = lbTo->text().trimmed();
-    const QString headers = checkHeaderTexts(input);
-    if (headers != u"ok"_s)
-        return Prompts::message(this, headers);
-
-    m_main->ReadPartSize();
-    PrepareWorkDir(m_main->AppDir);
-    setOuterHeight(300);
-    const QString packed = m_main->PackFiles([this] {
-        raise();
-        activateWindow();
-        QCoreApplication::processEvents();
-    });
-    if (packed != u"ok"_s)
-        return Prompts::message(this, packed);
-    LetterCount = m_main->WriteLetterText();
-    const int total = LetterCount;
-    input.letterCount = total;
-    input.bodyLines = m_main->memoDisplayedLines();
-
-    const QString seriesId = newSeriesId();
-    if (const auto limit = IdSMTP1.sizeLimit(); limit && *limit > 0) {
-        const QString fits = checkSizeLimit(input, *limit, seriesId);
-        if (fits != u"ok"_s)
-            return Prompts::message(this, fits);
+    SeriesRequest request = m_source.seriesRequest();
+    request.sender = lbFrom->text();
+    request.recipients = lbTo->text().trimmed();
+    SeriesInput input;
+    ResumePoint point;
+    if (m_resume && cbResume->isVisible() && cbResume->isChecked()) {
+        // The rest of the broken series: no recording, packing or second letter text.
+        point = *m_resume;
+        input = resumedSeriesInput(request, point);
+        setOuterHeight(300);
+    } else {
+        ProductionHooks steps;
+        steps.beforePacking = [this] { setOuterHeight(300); };
+        steps.packing.afterArchiver = [this] {
+            raise();
+            activateWindow();
+            QCoreApplication::processEvents();
+        };
+        input = m_source.produceSeries(request, steps);
+        point = {newSeriesId(), 1, input.letterCount, seriesFingerprint(request), input.bodyLines};
     }
+    m_resume.reset();
+    cbResume->hide();
+    LetterCount = input.letterCount;
 
-    int i = 1;
-    while (QFileInfo::exists(m_main->VolumePath(i))) {
-        IdMsgSend = buildLetter(input, i, seriesId);
-        CurrentFileSize = QFileInfo(m_main->VolumePath(i)).size();
+    SendHooks hooks;
+    hooks.letterStarting = [this](int i, qint64 fileSize) {
         CurrentLetter = i;
-        IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
-        ++i;
-        ProgressBar1->setValue(int(double(i) / (total + 1) * 100));
+        CurrentFileSize = fileSize;
+    };
+    hooks.work = [this](qint64 count) { IdSMTP1Work(count); };
+    hooks.letterSent = [this](int i) {
+        if (i < LetterCount)
+            ProgressBar1->setValue(int(double(i + 1) / (LetterCount + 1) * 100));
         QCoreApplication::processEvents();
-    }
-
-    IdMsgSend = buildLetter(input, total, seriesId);
-    CurrentFileSize = QFileInfo(m_main->AppDir + u"unpack.exe"_s).size();
-    CurrentLetter = total;
-    IdSMTP1.Send(IdMsgSend, [this](qint64 count) { IdSMTP1Work(count); });
-    QCoreApplication::processEvents();
+    };
+    sendResumable(IdSMTP1, input, hooks, point);
 
     ProgressBar1->setValue(100);
     ProgressBar2->setValue(100);
@@ -244,8 +252,37 @@ void TfoSendDialog::sendSeries()
     Prompts::message(this, u"Job done"_s);
 }
 
-void TfoSendDialog::IdSMTP1Work(qint64 count)
-{
+// The password for a relay whose form names a user: from the keyring, or
+// asked for. An empty answer for a relay without a user; nothing when cancelled.
+std::optional<Prompts::PasswordAnswer> TfoSendDialog::askLogin(const QString &relayText) {
+    const std::optional<RelayAddress> relay = parseRelay(relayText);
+    if (!relay || relay->user.isEmpty())
+        return Prompts::PasswordAnswer{};
+    const KeyringLookup stored = readRelayPassword(relay->user, relay->host);
+    if (stored.password)
+        return Prompts::PasswordAnswer{*stored.password, false};
+    return Prompts::askPassword(this, u"Password for %1 at %2"_s.arg(relay->user, relay->host),
+                                stored.unavailable);
+}
+
+// Connects and logs in; a refused login forgets a remembered password, a
+// login that worked keeps one the user asked to remember.
+bool TfoSendDialog::connectLoggingIn(const QString &relayText,
+                                     const Prompts::PasswordAnswer &login) {
+    const std::optional<RelayAddress> relay = parseRelay(relayText);
+    try {
+        if (!connectRelay(IdSMTP1, relayText))
+            return false;
+    } catch (const LoginRefused &) {
+        forgetRelayPassword(relay->user, relay->host);
+        throw;
+    }
+    if (login.remember && relay && !relay->user.isEmpty())
+        rememberRelayPassword(relay->user, relay->host, login.password);
+    return true;
+}
+
+void TfoSendDialog::IdSMTP1Work(qint64 count) {
     if (count % kProgressStep != 0)
         return;
     // Base64 and line breaks make a letter about 1.37 times its file.

@@ -1,25 +1,45 @@
 #pragma once
 
-#include "delivery/MailMessage.h"
+#include "delivery/SeriesProduction.h"
+#include "delivery/SeriesResume.h"
 #include "delivery/SmtpClient.h"
+
+#include "settings/IniStore.h"
+#include "widgets/Prompts.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
-class TfoMain;
+
+// What the send dialog needs from the window that opens it.
+class SendSource {
+  public:
+    virtual QString appDir() const = 0;
+    virtual QString sizeLineText() const = 0;
+    // What producing a series takes, as the fields stand now.
+    virtual SeriesRequest seriesRequest() const = 0;
+    // Produces the series; the dialog's own steps run before packing and
+    // right after the archiver has ended.
+    virtual SeriesInput produceSeries(const SeriesRequest &request,
+                                      const ProductionHooks &dialogSteps) = 0;
+
+  protected:
+    ~SendSource() = default;
+};
 
 // The send dialog: the relay, sender and recipient, and the progress of the
 // letter under way and of the whole series.
 class TfoSendDialog : public QDialog {
     Q_OBJECT
-public:
-    explicit TfoSendDialog(TfoMain *main);
+  public:
+    TfoSendDialog(SendSource &source, QWidget *owner);
 
-    // Copies sender, recipient and the size line from the main window, then shows modally.
+    // Copies sender, recipient and the size line from the source, then shows modally.
     void Open();
 
     QLabel *Label1 = nullptr;
@@ -39,9 +59,10 @@ public:
     QLabel *Label6 = nullptr;
     QLabel *Label11 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
+    // Shown only when the last send of this very series broke off.
+    QCheckBox *cbResume = nullptr;
 
     SmtpClient IdSMTP1;
-    MailMessage IdMsgSend;
 
     // Progress state of the series under way.
     int LetterCount = 0;
@@ -57,13 +78,17 @@ public:
 
     void done(int result) override;
 
-private:
+  private:
     void FormCreate();
     void FormClose();
-    void sendSeries();
-    void sendLetter(int i, const QString &attachedFile);
+    void SendCommand();
+    void offerResume(const SeriesRequest &request);
+    std::optional<Prompts::PasswordAnswer> askLogin(const QString &relayText);
+    bool connectLoggingIn(const QString &relayText, const Prompts::PasswordAnswer &login);
+    IniStore settings() const;
 
-    TfoMain *m_main;
+    SendSource &m_source;
     bool m_sending = false;
     bool m_closeRequested = false;
+    std::optional<ResumePoint> m_resume;
 };

@@ -1,11 +1,11 @@
 // Builds the help document: lays out the HTML source, with pictures of the
 // program's own windows, and prints it as PDF.
 //   makehelp SOURCE.html OUTPUT.pdf
-#include "app/DropCombo.h"
 #include "app/umain.h"
 #include "composition/uIniEdit.h"
 #include "delivery/uSendDialog.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,19 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QImage picture(QWidget *window)
-{
+QImage picture(QWidget *window) {
     window->show();
     QCoreApplication::processEvents();
     return window->grab().toImage();
 }
 
 // A few files of believable sizes, so that the list and the size line show something.
-QStringList exampleFiles(const QString &folder)
-{
-    const QList<std::pair<QString, qint64>> files = {{u"Holiday 2024.zip"_s, 41'943'040},
-                                                     {u"Route.gpx"_s, 734'003},
-                                                     {u"Notes.odt"_s, 58'122}};
+QStringList exampleFiles(const QString &folder) {
+    const QList<std::pair<QString, qint64>> files = {
+        {u"Holiday 2024.zip"_s, 41'943'040}, {u"Route.gpx"_s, 734'003}, {u"Notes.odt"_s, 58'122}};
     QStringList paths;
     for (const auto &[name, size] : files) {
         QFile file(folder + name);
@@ -42,22 +39,21 @@ QStringList exampleFiles(const QString &folder)
     return paths;
 }
 
-void fillInSeries(TfoMain &main, const QString &folder)
-{
+void fillInSeries(TfoMain &main, const QString &folder) {
     main.DBComboBoxEh3->setEditText(u"anton@example.com"_s);
     main.DBComboBoxEh1->setEditText(u"anna@example.com"_s);
     main.DBComboBoxEh2->setEditText(u"Holiday photos"_s);
     main.DBComboBoxEh4->setEditText(u"7000"_s);
-    main.Memo1->setPlainText(u"Hello Anna,\n\nhere are the photos from our trip, the route and my "
-                             "notes.\nSave all parts into one folder and run unpack.exe.\n\nAnton"_s);
+    main.Memo1->setPlainText(
+        u"Hello Anna,\n\nhere are the photos from our trip, the route and my "
+        "notes.\nSave all parts into one folder and run unpack.exe.\n\nAnton"_s);
     main.addAttachments(exampleFiles(folder));
     main.Refreshfilesize();
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     if (argc != 3) {
         qCritical("usage: makehelp SOURCE.html OUTPUT.pdf");
@@ -85,7 +81,7 @@ int main(int argc, char *argv[])
     help.addResource(QTextDocument::ImageResource, QUrl(u"dictionary-editor.png"_s),
                      picture(main.foIniEditFrom));
     main.foIniEditFrom->close();
-    TfoSendDialog send(&main);
+    TfoSendDialog send(main, &main);
     send.edRelay->setText(u"mail.example.com"_s);
     send.lbFrom->setText(main.DBComboBoxEh3->currentText());
     send.lbTo->setText(main.DBComboBoxEh1->currentText());

@@ -16,7 +16,14 @@ QStringList letterBlockLines(int letterCount, const QStringList &captions,
 // only ends the last one.
 QString appendMemoLine(const QString &text, const QString &line);
 
+// The text's lines, a final line break ending the last line.
+QStringList memoLines(const QString &memoText);
 // The saved form: every line ended by CR LF, Windows-1251.
 QByteArray messageTxtBytes(const QString &memoText);
 // Throws AppError naming the file when it cannot be created or written.
 void saveMessageTxt(const QString &path, const QString &memoText);
+
+// Appends the block for the series in workDir to memoText, saves the text as
+// appDir + "message.txt" and returns the letter count (volumes + 1).
+int WriteLetterText(const QString &appDir, QString &memoText, const QStringList &captions,
+                    const QString &fileListMsg, const QString &finalMsg);

@@ -8,29 +8,25 @@ namespace {
 
 constexpr qsizetype kMaxCommandLine = 255;
 
-QString folderOf(const QString &programPath)
-{
+QString folderOf(const QString &programPath) {
     return programPath.left(programPath.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
 
-QString quotedArgument(const QString &text)
-{
+QString quotedArgument(const QString &text) {
     QString escaped = text;
     escaped.replace(u'"', u"\"\"\""_s);
     return u'"' + escaped + u'"';
 }
 
-QString buildCommandLine(const QString &program, const QString &params)
-{
+QString buildCommandLine(const QString &program, const QString &params) {
     const QString line = quotedArgument(program) + u' ' + params;
     return line.left(kMaxCommandLine);
 }
 
 RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int /*show*/,
-                               const std::function<void()> &whileWaiting)
-{
+                               const std::function<void()> &whileWaiting) {
     RunOutcome outcome;
     QStringList arguments = QProcess::splitCommand(buildCommandLine(program, params));
     if (arguments.isEmpty())
@@ -57,7 +53,6 @@ RunOutcome runAndWaitCapturing(const QString &program, const QString &params, in
     return outcome;
 }
 
-bool RunAndWait(const QString &program, const QString &params, int show)
-{
+bool RunAndWait(const QString &program, const QString &params, int show) {
     return runAndWaitCapturing(program, params, show).started;
 }

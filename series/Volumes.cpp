@@ -2,6 +2,7 @@
 
 #include "series/RunAndWait.h"
 #include "series/WorkDir.h"
+#include "settings/AppError.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,8 +15,7 @@ constexpr int kDefaultPartSizeKb = 1000;
 constexpr qsizetype kMaxQuotedLines = 10;
 constexpr qsizetype kTailLines = 5;
 
-QString archivePathArgument(const QString &workDir)
-{
+QString archivePathArgument(const QString &workDir) {
     const QString path = workDir + u"a.7z"_s;
     static const QRegularExpression needsQuotes(u"[\\s\"]"_s);
     return path.contains(needsQuotes) ? quotedArgument(path) : path;
@@ -24,8 +24,7 @@ QString archivePathArgument(const QString &workDir)
 // The lines of the archiver's output that tell what went wrong: each line
 // naming an error or a warning with the lines right below it; failing
 // those, the last few lines.
-QString archiverComplaint(const QByteArray &output)
-{
+QString archiverComplaint(const QByteArray &output) {
     QStringList lines = QString::fromLocal8Bit(output).split(u'\n');
     for (QString &line : lines)
         line = line.trimmed();
@@ -37,8 +36,8 @@ QString archiverComplaint(const QByteArray &output)
             inComplaint = false;
             continue;
         }
-        if (line.contains(u"error"_s, Qt::CaseInsensitive)
-            || line.contains(u"warning"_s, Qt::CaseInsensitive))
+        if (line.contains(u"error"_s, Qt::CaseInsensitive) ||
+            line.contains(u"warning"_s, Qt::CaseInsensitive))
             inComplaint = true;
         if (inComplaint && !quoted.contains(line))
             quoted.append(line);
@@ -50,23 +49,24 @@ QString archiverComplaint(const QByteArray &output)
     return quoted.mid(0, kMaxQuotedLines).join(u'\n');
 }
 
-QString failureMessage(const QString &archiver, const RunOutcome &outcome)
-{
+QString failureMessage(const QString &archiver, const RunOutcome &outcome) {
     if (!outcome.started)
         return u"The archive was not made: the archiver at \"%1\" could not be started."_s.arg(
             archiver);
-    const QString how = outcome.crashed
-                            ? u"ended abnormally"_s
-                            : u"ended with exit code %1"_s.arg(outcome.exitCode);
-    return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(
-        how, archiverComplaint(outcome.output));
+    const QString complaint = archiverComplaint(outcome.output);
+    // Exit code 1 comes with volumes written, but without the files it complains of.
+    if (!outcome.crashed && outcome.exitCode == 1)
+        return u"The archiver reported an error (exit code 1), so nothing is sent.\n\n%1"_s.arg(
+            complaint);
+    const QString how = outcome.crashed ? u"ended abnormally"_s
+                                        : u"ended with exit code %1"_s.arg(outcome.exitCode);
+    return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(how, complaint);
 }
 
 // Why a path cannot stand as one line of the list file, or empty when it can.
-// The archiver reads '*' and '?' in a line as a pattern, which would pack
-// other files than the one listed.
-QString listLineRefusal(const QString &path)
-{
+// The archiver reads '*' and '?' in a line as a pattern, and trims blanks and
+// tabs from the end of a line: either would pack other files than the one listed.
+QString listLineRefusal(const QString &path) {
     if (path.contains(u'\n') || path.contains(u'\r'))
         return u"The archive was not made: the file name \"%1\" holds a line break, "
                "which the archiver's list file cannot carry. Rename the file and add it "
@@ -75,31 +75,31 @@ QString listLineRefusal(const QString &path)
         return u"The archive was not made: the file name \"%1\" holds '*' or '?', which "
                "the archiver would take as a pattern and so pack other files as well. "
                "Rename the file and add it again."_s.arg(path);
+    if (path.endsWith(u' ') || path.endsWith(u'\t'))
+        return u"The archive was not made: the file name \"%1\" ends in a blank or a tab, "
+               "which the archiver would drop and so pack another file or none. Rename the "
+               "file and add it again."_s.arg(path);
     return {};
 }
 
 } // namespace
 
-QString CorrectExt(int n)
-{
+QString CorrectExt(int n) {
     return QString::number(n).rightJustified(3, u'0');
 }
 
-QString VolumePath(const QString &workDir, int n)
-{
+QString VolumePath(const QString &workDir, int n) {
     return workDir + u"a.7z."_s + CorrectExt(n);
 }
 
-int LetterCountOf(const QString &workDir)
-{
+int LetterCountOf(const QString &workDir) {
     int n = 1;
     while (QFile::exists(VolumePath(workDir, n)))
         ++n;
     return n;
 }
 
-int ReadPartSize(const QString &sizeText)
-{
+int ReadPartSize(const QString &sizeText) {
     static const QRegularExpression integer(u"^\\s*([+-]?\\d+)$"_s);
     const QRegularExpressionMatch match = integer.match(sizeText);
     if (!match.hasMatch())
@@ -109,55 +109,59 @@ int ReadPartSize(const QString &sizeText)
     return ok ? value : kDefaultPartSizeKb;
 }
 
-QByteArray listFileBytes(const QStringList &fullPaths)
-{
+QByteArray listFileBytes(const QStringList &fullPaths) {
     QByteArray bytes;
     for (const QString &path : fullPaths)
         bytes += QFile::encodeName(path) + "\r\n";
     return bytes;
 }
 
-QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-                  const PackHooks &hooks)
-{
+void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+               const PackHooks &hooks) {
     for (const QString &path : fullPaths) {
         if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
-            return refusal;
+            throw AppError::refusal(refusal);
     }
 
     const QString workDir = WorkDirOf(appDir);
     const QString archiver = appDir + u"7za"_s;
-    const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s
-                           + QString::number(partSizeKb) + u'k';
+    const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s +
+                           QString::number(partSizeKb) + u'k';
     // A cut command line would lose the part size or the list: refuse instead.
     const QString fullLine = quotedArgument(archiver) + u' ' + params;
     if (buildCommandLine(archiver, params) != fullLine)
-        return u"The archive was not made: the program folder's path \"%1\" is too long "
-               "for the archiver's command line."_s.arg(appDir);
+        throw AppError::refusal(
+            u"The archive was not made: the program folder's path \"%1\" is too long "
+            "for the archiver's command line."_s.arg(appDir));
 
     const QString listPath = appDir + u"list.bak"_s;
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
-            listPath, list.errorString());
+        throw AppError::refusal(
+            u"The archive was not made: cannot create the list file \"%1\". %2"_s.arg(
+                listPath, list.errorString()));
     const bool listWritten = list.write(listFileBytes(fullPaths)) >= 0 && list.flush();
     list.close();
     if (!listWritten) {
-        QFile::remove(listPath);
-        return u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath);
+        QFile::remove(listPath); // best effort: the refusal below says what went wrong
+        throw AppError::refusal(
+            u"The archive was not made: cannot write the list file \"%1\"."_s.arg(listPath));
     }
 
     const RunOutcome outcome =
         runAndWaitCapturing(archiver, params, kShowNormal, hooks.whileArchiving);
     if (hooks.afterArchiver)
         hooks.afterArchiver();
-    QFile::remove(listPath);
+    const bool listRemoved = QFile::remove(listPath);
 
+    // One volume is named like every other, so the series always starts at ".001".
     const QString unsplit = workDir + u"a.7z"_s;
-    if (QFile::exists(unsplit))
-        QFile::rename(unsplit, VolumePath(workDir, 1));
+    const bool renamed = !QFile::exists(unsplit) || QFile::rename(unsplit, VolumePath(workDir, 1));
 
     if (!outcome.started || outcome.crashed || outcome.exitCode != 0)
-        return failureMessage(archiver, outcome);
-    return u"ok"_s;
+        throw AppError::refusal(failureMessage(archiver, outcome));
+    if (!renamed)
+        throw AppError(u"Cannot rename %1 to %2"_s.arg(unsplit, VolumePath(workDir, 1)));
+    if (!listRemoved)
+        throw AppError(u"Cannot delete the list file %1"_s.arg(listPath));
 }

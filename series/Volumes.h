@@ -23,7 +23,7 @@ struct PackHooks {
 };
 
 // Writes "list.bak", runs AppDir + "7za", deletes the list and renames an
-// unsplit "a.7z" to "a.7z.001". Returns "ok", or the message to show when
-// the archive was not made (the archiver's own error lines quoted).
-QString PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-                  const PackHooks &hooks = {});
+// unsplit "a.7z" to "a.7z.001". When the archive was not made it throws an
+// AppError refusal with the message to show (the archiver's own lines quoted).
+void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+               const PackHooks &hooks = {});

@@ -13,18 +13,16 @@ const QString kArchiveName = u"a.7z"_s;
 
 // The path in single quotes for sh; an embedded quote ends the quoting,
 // stands escaped, and reopens it.
-QByteArray shellQuoted(const QString &path)
-{
+QByteArray shellQuoted(const QString &path) {
     QByteArray bytes = QFile::encodeName(path);
     bytes.replace('\'', "'\\''");
     return '\'' + bytes + '\'';
 }
 
-QStringList ownFilesIn(const QString &workDir)
-{
+QStringList ownFilesIn(const QString &workDir) {
     // System also lists broken symbolic links, which are files of the folder too.
-    const QStringList names = QDir(workDir).entryList(
-        QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names =
+        QDir(workDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     QStringList own;
     for (const QString &name : names) {
         if (isOwnWorkFile(name))
@@ -33,8 +31,7 @@ QStringList ownFilesIn(const QString &workDir)
     return own;
 }
 
-void runCleanup(const QString &appDir, bool createWorkDir)
-{
+void runCleanup(const QString &appDir, bool createWorkDir) {
     const QString scriptPath = appDir + u"del.bat"_s;
     QFile script(scriptPath);
     if (script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -48,14 +45,12 @@ void runCleanup(const QString &appDir, bool createWorkDir)
 
 } // namespace
 
-QString WorkDirOf(const QString &appDir)
-{
+QString WorkDirOf(const QString &appDir) {
     return appDir + u"temp/"_s;
 }
 
-bool isOwnWorkFile(const QString &fileName)
-{
-    if (fileName == kArchiveName)
+bool isOwnWorkFile(const QString &fileName) {
+    if (fileName == kArchiveName || fileName == QLatin1String(kResumeFileName))
         return true;
     const QString volumePrefix = kArchiveName + u'.';
     if (!fileName.startsWith(volumePrefix) || fileName.size() == volumePrefix.size())
@@ -68,8 +63,7 @@ bool isOwnWorkFile(const QString &fileName)
     return true;
 }
 
-QByteArray cleanupScript(const QString &workDir, bool createWorkDir)
-{
+QByteArray cleanupScript(const QString &workDir, bool createWorkDir) {
     QByteArray script = "#!/bin/sh\n";
     if (createWorkDir)
         script += "mkdir -p -- " + shellQuoted(workDir) + '\n';
@@ -78,12 +72,10 @@ QByteArray cleanupScript(const QString &workDir, bool createWorkDir)
     return script;
 }
 
-void PrepareWorkDir(const QString &appDir)
-{
+void PrepareWorkDir(const QString &appDir) {
     runCleanup(appDir, true);
 }
 
-void ClearWorkDir(const QString &appDir)
-{
+void ClearWorkDir(const QString &appDir) {
     runCleanup(appDir, false);
 }

@@ -5,7 +5,11 @@
 // The work folder: the program folder's private "temp/" folder.
 QString WorkDirOf(const QString &appDir);
 
-// True for the program's own files: "a.7z" and "a.7z." followed by digits only.
+// What a broken send keeps beside the volumes so that it can be resumed.
+inline constexpr char kResumeFileName[] = "series.resume";
+
+// True for the program's own files: "a.7z", "a.7z." followed by digits only,
+// and the resume file.
 bool isOwnWorkFile(const QString &fileName);
 
 // The clean-up script "del.bat" in appDir: a #!/bin/sh script, every path quoted.

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 volumeBytes(const QString &workDir)
-{
+qint64 volumeBytes(const QString &workDir) {
     qint64 total = 0;
     const QFileInfoList files = QDir(workDir).entryInfoList(QDir::Files);
     for (const QFileInfo &file : files)
@@ -25,8 +24,7 @@ qint64 volumeBytes(const QString &workDir)
 } // namespace
 
 TfoPacking::TfoPacking(const QString &workDir, QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_workDir(workDir)
-{
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_workDir(workDir) {
     setObjectName(u"foPacking"_s);
     setWindowTitle(u"Packing"_s);
     setFixedSize(260, 86);
@@ -42,8 +40,7 @@ TfoPacking::TfoPacking(const QString &workDir, QWidget *owner)
     column->addWidget(lbWritten);
 }
 
-void TfoPacking::start()
-{
+void TfoPacking::start() {
     m_clock.start();
     if (parentWidget()) {
         const QRect owner = parentWidget()->frameGeometry();
@@ -53,10 +50,10 @@ void TfoPacking::start()
     tick();
 }
 
-void TfoPacking::tick()
-{
+void TfoPacking::tick() {
     const qint64 seconds = m_clock.elapsed() / 1000;
-    lbElapsed->setText(u"Elapsed: %1:%2"_s.arg(seconds / 60).arg(int(seconds % 60), 2, 10, QChar(u'0')));
+    lbElapsed->setText(
+        u"Elapsed: %1:%2"_s.arg(seconds / 60).arg(int(seconds % 60), 2, 10, QChar(u'0')));
     lbWritten->setText(u"Volumes written: %1 MB"_s.arg(
         QLocale().toString(double(volumeBytes(m_workDir)) / 1048576.0, 'f', 1)));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -10,7 +10,7 @@ class QLabel;
 // second command can start while the archiver runs.
 class TfoPacking : public QWidget {
     Q_OBJECT
-public:
+  public:
     TfoPacking(const QString &workDir, QWidget *owner);
 
     void start();
@@ -20,7 +20,7 @@ public:
     QLabel *lbElapsed = nullptr;
     QLabel *lbWritten = nullptr;
 
-private:
+  private:
     QString m_workDir;
     QElapsedTimer m_clock;
 };

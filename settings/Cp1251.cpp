@@ -6,8 +6,7 @@
 namespace {
 
 // Each character of the code page's upper half, with its byte.
-const QHash<char16_t, char> &upperHalf()
-{
+const QHash<char16_t, char> &upperHalf() {
     static const QHash<char16_t, char> table = [] {
         QHash<char16_t, char> bytesOf;
         QStringDecoder decoder("windows-1251");
@@ -23,8 +22,7 @@ const QHash<char16_t, char> &upperHalf()
 
 } // namespace
 
-QByteArray toAnsi(const QString &text)
-{
+QByteArray toAnsi(const QString &text) {
     const QHash<char16_t, char> &table = upperHalf();
     QByteArray out;
     out.reserve(text.size());
@@ -35,15 +33,15 @@ QByteArray toAnsi(const QString &text)
         } else {
             out.append(table.value(code, '?'));
             // A character beyond the 16-bit range is one character, so one '?'.
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate())
                 ++i;
         }
     }
     return out;
 }
 
-QString fromAnsi(const QByteArray &bytes)
-{
+QString fromAnsi(const QByteArray &bytes) {
     QStringDecoder decoder("windows-1251");
     return decoder.decode(bytes);
 }

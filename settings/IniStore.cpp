@@ -207,6 +207,31 @@ QByteArray withKeyWritten(QByteArray bytes, const QByteArray &section, const QBy
     return bytes.append(QByteArray('[' + section + ']' + kCrLf + key + '=' + value + kCrLf));
 }
 
+// A missing key leaves the bytes as they are.
+QByteArray withKeyDeleted(QByteArray bytes, const QByteArray &section, const QByteArray &key) {
+    const QList<Line> lines = splitLines(bytes);
+    const Location at = locate(bytes, lines, section, key);
+    if (at.keyLine < 0)
+        return bytes;
+    const Line &line = lines[at.keyLine];
+    return bytes.remove(line.begin, line.end - line.begin);
+}
+
+AppError unableToWrite(const QString &path) {
+    return AppError(u"Unable to write to %1"_s.arg(path));
+}
+
+// The file's bytes for a write: none for a missing file; an existing file
+// that cannot be read must not be replaced by the few keys written.
+QByteArray bytesToEdit(const QString &path) {
+    if (!QFile::exists(path))
+        return {};
+    const std::optional<QByteArray> existing = readWholeFile(path);
+    if (!existing)
+        throw unableToWrite(path);
+    return *existing;
+}
+
 } // namespace
 
 IniStore::IniStore(QString filePath) : m_path(std::move(filePath)) {}
@@ -226,31 +251,40 @@ QString IniStore::readString(const QString &section, const QString &key,
 }
 
 void IniStore::writeString(const QString &section, const QString &key, const QString &value) {
-    QByteArray bytes;
-    if (QFile::exists(m_path)) {
-        // An existing file that cannot be read must not be replaced by one key.
-        const std::optional<QByteArray> existing = readWholeFile(m_path);
-        if (!existing)
-            throw AppError(u"Unable to write to %1"_s.arg(m_path));
-        bytes = *existing;
-    }
     const QByteArray updated =
-        withKeyWritten(bytes, nameBytes(section), nameBytes(key), toAnsi(value));
+        withKeyWritten(bytesToEdit(m_path), nameBytes(section), nameBytes(key), toAnsi(value));
     if (!replaceFile(m_path, updated))
-        throw AppError(u"Unable to write to %1"_s.arg(m_path));
+        throw unableToWrite(m_path);
 }
 
 void IniStore::deleteKey(const QString &section, const QString &key) {
-    std::optional<QByteArray> bytes = readWholeFile(m_path);
+    const std::optional<QByteArray> bytes = readWholeFile(m_path);
     if (!bytes)
         return;
-    const QList<Line> lines = splitLines(*bytes);
-    const Location at = locate(*bytes, lines, nameBytes(section), nameBytes(key));
-    if (at.keyLine < 0)
+    const QByteArray updated = withKeyDeleted(*bytes, nameBytes(section), nameBytes(key));
+    if (updated != *bytes)
+        replaceFile(m_path, updated);
+}
+
+void IniStore::replaceNumberedList(const QString &section, const QString &prefix,
+                                   const QStringList &values, int clearedCount) {
+    // With nothing to write this is a run of deletes, whose refusal is not reported.
+    const bool reported = !values.isEmpty();
+    const std::optional<QByteArray> before = reported ? bytesToEdit(m_path) : readWholeFile(m_path);
+    if (!before)
         return;
-    const Line &line = lines[at.keyLine];
-    bytes->remove(line.begin, line.end - line.begin);
-    replaceFile(m_path, *bytes);
+    // Edited in memory, key by key, exactly as the file would be on disk.
+    const QByteArray sectionName = nameBytes(section);
+    QByteArray bytes = *before;
+    for (int number = 1; number <= clearedCount; ++number)
+        bytes = withKeyDeleted(bytes, sectionName, nameBytes(prefix + QString::number(number)));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bytes = withKeyWritten(bytes, sectionName, nameBytes(prefix + QString::number(i + 1)),
+                               toAnsi(values.at(i)));
+    if (!reported && bytes == *before)
+        return;
+    if (!replaceFile(m_path, bytes) && reported)
+        throw unableToWrite(m_path);
 }
 
 QStringList IniStore::readNumberedList(const QString &section, const QString &prefix) const {

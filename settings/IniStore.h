@@ -6,7 +6,7 @@
 // The settings file: sections of keys in 8-bit (Windows-1251) text.
 // Every call is one complete access: open, act, close. Nothing is cached.
 class IniStore {
-public:
+  public:
     explicit IniStore(QString filePath);
 
     QString filePath() const { return m_path; }
@@ -18,9 +18,15 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     // A refused delete is not reported.
     void deleteKey(const QString &section, const QString &key);
+    // Deletes prefix1 to prefix<clearedCount>, then writes values as prefix1,
+    // prefix2, ...: the bytes those deletes and writes give one by one, in one
+    // replace of the file. Throws as writeString does when there are values;
+    // with none it is a run of deletes, whose refusal is not reported.
+    void replaceNumberedList(const QString &section, const QString &prefix,
+                             const QStringList &values, int clearedCount);
     // Values of prefix1, prefix2, ... up to the first missing key or value "error".
     QStringList readNumberedList(const QString &section, const QString &prefix) const;
 
-private:
+  private:
     QString m_path;
 };

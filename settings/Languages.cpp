@@ -2,13 +2,11 @@
 
 using namespace Qt::StringLiterals;
 
-QString langSection(const QString &code)
-{
+QString langSection(const QString &code) {
     return u"lang."_s + code;
 }
 
-QString nextLanguage(const QStringList &codes, const QString &current)
-{
+QString nextLanguage(const QStringList &codes, const QString &current) {
     const qsizetype at = codes.indexOf(current);
     if (at < 0)
         return {};

@@ -7,9 +7,8 @@
 // A private program folder for one test: its own AppDir, and so its own WorkDir.
 // withArchiver links the system 7-Zip in as "7za", as the build does.
 class TestAppDir {
-public:
-    explicit TestAppDir(bool withArchiver = false)
-    {
+  public:
+    explicit TestAppDir(bool withArchiver = false) {
         if (withArchiver)
             QFile::link(QStringLiteral(LORVANE_SEVENZIP), path() + QStringLiteral("7za"));
     }
@@ -18,6 +17,6 @@ public:
     QString path() const { return m_dir.path() + QLatin1Char('/'); }
     QString file(const QString &name) const { return path() + name; }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };

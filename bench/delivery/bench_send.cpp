@@ -1,8 +1,9 @@
 // Sends the series found in WORKDIR (a.7z.001 on) with APPDIR's message.txt
 // and unpack.exe to RELAY over one connection, then prints the volume bytes
-// per second and the peak resident memory.
+// per second and the peak resident memory. RELAY takes every form of the send
+// dialog's field; CAFILE names the authority of a TLS relay's certificate.
 
-#include "delivery/LetterSeries.h"
+#include "delivery/SeriesSender.h"
 #include "delivery/SmtpClient.h"
 #include "series/Volumes.h"
 #include "settings/AppError.h"
@@ -16,12 +17,11 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: bench_delivery_send RELAY APPDIR/ WORKDIR/\n");
+    if (args.size() != 4 && args.size() != 5) {
+        std::fprintf(stderr, "usage: bench_delivery_send RELAY APPDIR/ WORKDIR/ [CAFILE]\n");
         return 2;
     }
     SeriesInput input;
@@ -38,15 +38,19 @@ int main(int argc, char **argv)
         volumeBytes += QFileInfo(VolumePath(input.workDir, i)).size();
 
     qint64 reports = 0;
+    bool encrypted = false;
     QElapsedTimer timer;
     timer.start();
     try {
         SmtpClient client;
-        client.SetHost(args.at(1));
-        client.Connect(kConnectTimeoutMs);
-        const QString seriesId = newSeriesId();
-        for (int i = 1; i <= input.letterCount; ++i)
-            client.Send(buildLetter(input, i, seriesId), [&](qint64) { ++reports; });
+        if (args.size() == 5)
+            client.SetCaFile(args.at(4));
+        if (!connectRelay(client, args.at(1)))
+            throw AppError(u"No connection to "_s + args.at(1));
+        encrypted = client.encrypted();
+        SendHooks hooks;
+        hooks.work = [&](qint64) { ++reports; };
+        sendSeries(client, input, hooks);
         client.Disconnect();
     } catch (const AppError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
@@ -55,8 +59,10 @@ int main(int argc, char **argv)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lorvane: %d letters, %.1f MB of volumes in %.2f s = %.1f MB/s, %lld progress reports, peak RSS %.1f MB\n",
-                input.letterCount, double(volumeBytes) / 1e6, seconds, double(volumeBytes) / 1e6 / seconds,
-                static_cast<long long>(reports), double(usage.ru_maxrss) / 1024);
+    std::printf("lorvane %s: %d letters, %.1f MB of volumes in %.2f s = %.1f MB/s, %lld progress "
+                "reports, peak RSS %.1f MB\n",
+                encrypted ? "over TLS" : "plain", input.letterCount, double(volumeBytes) / 1e6,
+                seconds, double(volumeBytes) / 1e6 / seconds, static_cast<long long>(reports),
+                double(usage.ru_maxrss) / 1024);
     return 0;
 }

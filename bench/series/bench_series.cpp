@@ -5,6 +5,7 @@
 #include "composition/FileSizes.h"
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
+#include "settings/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,21 +32,18 @@ struct Cost {
     double cpuMs = 0; // this process and its children, user + system
 };
 
-double cpuMsSoFar()
-{
+double cpuMsSoFar() {
     double ms = 0;
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
-        ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     }
     return ms;
 }
 
-template <typename Step>
-Cost measure(Step step)
-{
+template <typename Step> Cost measure(Step step) {
     const double cpuBefore = cpuMsSoFar();
     QElapsedTimer clock;
     clock.start();
@@ -53,21 +51,18 @@ Cost measure(Step step)
     return {double(clock.nsecsElapsed()) / 1e6, cpuMsSoFar() - cpuBefore};
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
+void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
 }
 
-void benchSizeLine(const QString &root)
-{
+void benchSizeLine(const QString &root) {
     const QString folder = root + u"listed/"_s;
     QDir().mkpath(folder);
     QStringList paths;
@@ -87,8 +82,7 @@ void benchSizeLine(const QString &root)
 }
 
 // Random bytes: the archiver's work does not depend on how well they pack.
-QStringList makePayload(const QString &folder, int megabytes)
-{
+QStringList makePayload(const QString &folder, int megabytes) {
     QDir().mkpath(folder);
     QStringList paths;
     QRandomGenerator generator(7);
@@ -103,17 +97,15 @@ QStringList makePayload(const QString &folder, int megabytes)
 }
 
 // The archiver alone, as PackFiles would start it, on a list file made beforehand.
-Cost runArchiverDirectly(const QString &appDir, const QStringList &paths)
-{
+Cost runArchiverDirectly(const QString &appDir, const QStringList &paths) {
     writeFile(appDir + u"list.bak"_s, listFileBytes(paths));
     const Cost cost = measure([&] {
         QProcess archiver;
         archiver.setWorkingDirectory(appDir);
         archiver.setProcessChannelMode(QProcess::MergedChannels);
         archiver.setStandardInputFile(QProcess::nullDevice()); // as PackFiles starts it
-        archiver.start(appDir + u"7za"_s,
-                       {u"a"_s, WorkDirOf(appDir) + u"a.7z"_s, u"@list.bak"_s,
-                        u"-v%1k"_s.arg(kPartSizeKb)});
+        archiver.start(appDir + u"7za"_s, {u"a"_s, WorkDirOf(appDir) + u"a.7z"_s, u"@list.bak"_s,
+                                           u"-v%1k"_s.arg(kPartSizeKb)});
         if (!archiver.waitForFinished(-1) || archiver.exitCode() != 0)
             qFatal("the archiver failed: %s", archiver.readAll().constData());
     });
@@ -121,17 +113,15 @@ Cost runArchiverDirectly(const QString &appDir, const QStringList &paths)
     return cost;
 }
 
-Cost runPackFiles(const QString &appDir, const QStringList &paths)
-{
-    QString result;
-    const Cost cost = measure([&] { result = PackFiles(appDir, paths, kPartSizeKb); });
-    if (result != u"ok"_s)
-        qFatal("PackFiles failed: %s", qPrintable(result));
-    return cost;
+Cost runPackFiles(const QString &appDir, const QStringList &paths) {
+    try {
+        return measure([&] { PackFiles(appDir, paths, kPartSizeKb); });
+    } catch (const AppError &failure) {
+        qFatal("PackFiles failed: %s", qPrintable(failure.message()));
+    }
 }
 
-void report(const char *what, const std::vector<Cost> &direct, const std::vector<Cost> &packed)
-{
+void report(const char *what, const std::vector<Cost> &direct, const std::vector<Cost> &packed) {
     std::vector<double> directWall, packedWall, directCpu, packedCpu;
     for (const Cost &c : direct) {
         directWall.push_back(c.wallMs);
@@ -150,8 +140,7 @@ void report(const char *what, const std::vector<Cost> &direct, const std::vector
                 cpuP - cpuD, 100 * (cpuP - cpuD) / cpuD);
 }
 
-void benchPacking(const QString &root, const QStringList &paths, int rounds, const char *what)
-{
+void benchPacking(const QString &root, const QStringList &paths, int rounds, const char *what) {
     const QString appDir = root + u"app/"_s;
     QDir().mkpath(appDir);
     QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s);
@@ -169,8 +158,7 @@ void benchPacking(const QString &root, const QStringList &paths, int rounds, con
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2;

@@ -1,11 +1,11 @@
 // The input check and the "Send by default email client" command, end to end
 // with the real 7-Zip.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
 #include "app/umain.h"
 #include "settings/Cp1251.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString writeRandomFile(const QString &path, qint64 size)
-{
+QString writeRandomFile(const QString &path, qint64 size) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -30,8 +29,7 @@ QString writeRandomFile(const QString &path, qint64 size)
     return path;
 }
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -40,12 +38,12 @@ struct Captured {
     QStringList messages;
     QStringList errors;
     QList<QUrl> opened;
-    Prompts::Hooks hooks()
-    {
+    Prompts::Hooks hooks() {
         return {.message = [this](const QString &t) { messages.append(t); },
                 .error = [this](const QString &t) { errors.append(t); },
                 .openFileNames = {},
-                .openUrl = [this](const QUrl &u) { opened.append(u); }};
+                .openUrl = [this](const QUrl &u) { opened.append(u); },
+                .askPassword = {}};
     }
 };
 
@@ -53,9 +51,8 @@ struct Captured {
 
 class TestMailClient : public QObject {
     Q_OBJECT
-private slots:
-    void checkInput_data()
-    {
+  private slots:
+    void checkInput_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("result");
@@ -69,8 +66,7 @@ private slots:
         QTest::newRow("backslash") << u"me\\x@y"_s << u"a@b"_s << u"FROM"_s;
         QTest::newRow("just @") << u"@"_s << u"@@"_s << u"ok"_s;
     }
-    void checkInput()
-    {
+    void checkInput() {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, result);
@@ -83,8 +79,7 @@ private slots:
         QCOMPARE(main.CheckInput(), result);
     }
 
-    void checkInputRecordsNewTexts()
-    {
+    void checkInputRecordsNewTexts() {
         TestAppDir dir;
         TfoMain main(dir.path());
         const IniStore ini(dir.file(u"lorvane.ini"_s));
@@ -104,8 +99,22 @@ private slots:
         QCOMPARE(ini.readString(u"from"_s, u"adr2"_s, {}), u"again"_s);
     }
 
-    void mailClientCommandEndToEnd()
-    {
+    // A subject pasted with line breaks is refused as before, and the
+    // settings file stays as it was: no "[system]" of the paste reaches it.
+    void pastedLineBreaksStayOutOfTheSettings() {
+        TestAppDir dir(true);
+        TfoMain main(dir.path());
+        const QByteArray before = readAll(dir.file(u"lorvane.ini"_s));
+        main.DBComboBoxEh2->setEditText(u"Test\r\n[system]\r\naccount=evil.example.com"_s);
+        Captured captured;
+        Prompts::ScopedHooks hooks(captured.hooks());
+        main.Sendbydefaultemailclient1->trigger();
+        QCOMPARE(captured.messages,
+                 QStringList({u"Message refused: the subject holds a line break."_s}));
+        QCOMPARE(readAll(dir.file(u"lorvane.ini"_s)), before);
+    }
+
+    void mailClientCommandEndToEnd() {
         TestAppDir dir(true);
         QFile unpack(dir.file(u"unpack.exe"_s));
         QVERIFY(unpack.open(QIODevice::WriteOnly));
@@ -134,7 +143,8 @@ private slots:
         QCOMPARE(captured.messages, QStringList({u"Job done"_s}));
         const QByteArray text = readAll(dir.file(u"message.txt"_s));
         QVERIFY2(text.startsWith("Hello\r\n\r\n\r\n\r\n-------------------\r\n"), text.constData());
-        QVERIFY(text.contains("\r\n | a.7z.001\r\n | a.7z.002\r\n | a.7z.003\r\n | a.7z.004\r\n | unpack.exe\r\n"));
+        QVERIFY(text.contains(
+            "\r\n | a.7z.001\r\n | a.7z.002\r\n | a.7z.003\r\n | a.7z.004\r\n | unpack.exe\r\n"));
         const QByteArray cyrillicLine = " | " + toAnsi(u"отчёт за год.txt"_s) + "\r\n";
         QVERIFY(text.contains(cyrillicLine));
         QVERIFY(text.endsWith("\r\nSave files, run unpack.exe, select dir for extracting\r\n"));
@@ -151,8 +161,7 @@ private slots:
         QVERIFY(!QFile::exists(dir.file(u"list.bak"_s)));
     }
 
-    void handOffWithoutUnpacker()
-    {
+    void handOffWithoutUnpacker() {
         TestAppDir dir(true);
         TfoMain main(dir.path());
         Captured captured;
@@ -160,12 +169,12 @@ private slots:
         main.sbSaveClick();
         QCOMPARE(captured.messages, QStringList());
         QCOMPARE(captured.errors.size(), 1);
-        QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s), qPrintable(captured.errors.first()));
+        QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s),
+                 qPrintable(captured.errors.first()));
         QVERIFY(captured.opened.isEmpty());
     }
 
-    void refusedRecipientTouchesNothing()
-    {
+    void refusedRecipientTouchesNothing() {
         TestAppDir dir(true);
         QDir(dir.path()).mkpath(u"temp"_s);
         QFile volume(dir.file(u"temp/a.7z.001"_s));
@@ -182,15 +191,13 @@ private slots:
         QCOMPARE(main.Memo1->toPlainText(), u"\n"_s); // untouched
     }
 
-    void archiverFailureEndsTheCommand_data()
-    {
+    void archiverFailureEndsTheCommand_data() {
         QTest::addColumn<bool>("withArchiver");
         QTest::addColumn<QString>("partSize");
         QTest::newRow("no archiver") << false << u"1000"_s;
         QTest::newRow("part size 0") << true << u"0"_s;
     }
-    void archiverFailureEndsTheCommand()
-    {
+    void archiverFailureEndsTheCommand() {
         QFETCH(bool, withArchiver);
         QFETCH(QString, partSize);
         TestAppDir dir(withArchiver);

@@ -1,17 +1,21 @@
 // The main window: start-up, interface texts, caption-bar handling, the file list.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "app/uAbout.h"
 #include "app/umain.h"
+#include "composition/uIniEdit.h"
 #include "settings/Cp1251.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 
@@ -19,21 +23,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeIni(const TestAppDir &dir, const QString &text)
-{
+void writeIni(const TestAppDir &dir, const QString &text) {
     QFile file(dir.file(u"lorvane.ini"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(toAnsi(text));
 }
 
-QByteArray readIni(const TestAppDir &dir)
-{
+QByteArray readIni(const TestAppDir &dir) {
     QFile file(dir.file(u"lorvane.ini"_s));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList items(const QComboBox *combo)
-{
+QStringList items(const QComboBox *combo) {
     QStringList list;
     for (int i = 0; i < combo->count(); ++i)
         list.append(combo->itemText(i));
@@ -41,14 +42,30 @@ QStringList items(const QComboBox *combo)
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
-               Qt::MouseButtons held)
-{
+               Qt::MouseButtons held) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size)
-{
+// True when the widget or one of its parts holds the window's focus.
+bool holdsFocus(const QWidget *window, const QWidget *widget) {
+    const QWidget *focus = window->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// Records the texts the style is asked to draw, as they are drawn (elided or whole).
+class DrawnTexts : public QProxyStyle {
+  public:
+    DrawnTexts() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text, QPalette::ColorRole role) const override {
+        texts.append(text);
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList texts;
+};
+
+QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size) {
     QFile file(dir.file(name));
     if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
         return {};
@@ -59,9 +76,8 @@ QString writeFileOfSize(const TestAppDir &dir, const QString &name, qint64 size)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-private slots:
-    void firstStartWritesDefaultsAndFillsFields()
-    {
+  private slots:
+    void firstStartWritesDefaultsAndFillsFields() {
         TestAppDir dir;
         TfoMain main(dir.path());
         QCOMPARE(readIni(dir), defaultSettingsBytes());
@@ -85,11 +101,11 @@ private slots:
         QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
         QTest::keyClicks(main.Memo1, u"Hello"_s);
         QCOMPARE(main.Memo1->toPlainText(), u"Hello\n"_s);
-        QCOMPARE(items(main.DBComboBoxEh4), QStringList({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()}));
+        QCOMPARE(items(main.DBComboBoxEh4),
+                 QStringList({u"100"_s, u"500"_s, u"1000"_s, u"2000"_s, QString()}));
     }
 
-    void russianInterface()
-    {
+    void russianInterface() {
         TestAppDir dir;
         QByteArray ini = defaultSettingsBytes();
         ini.replace("default=EN", "default=RU");
@@ -106,22 +122,58 @@ private slots:
         QCOMPARE(main.lbFormCaption->text(), u"Quenfal LorVane"_s);
     }
 
-    void fieldsFromDictionaries_data()
-    {
+    void captionsFitTheirButtons_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("English") << u"EN"_s;
+        QTest::newRow("Russian") << u"RU"_s;
+    }
+    void captionsFitTheirButtons() {
+        QFETCH(QString, lang);
+        TestAppDir dir;
+        QByteArray ini = defaultSettingsBytes();
+        ini.replace("default=EN", QByteArray("default=" + lang.toLatin1()));
+        writeIni(dir, fromAnsi(ini));
+        DrawnTexts drawn; // outlives the window that draws with it
+        TfoMain main(dir.path());
+        for (QToolButton *button : {main.sbFiles, main.sbSave2}) {
+            button->setStyle(&drawn);
+            drawn.texts.clear();
+            button->grab();
+            QCOMPARE(drawn.texts, QStringList{button->text()});
+        }
+    }
+
+    void languageButtonShowsItsWholeCaption_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("a code") << u"EN"_s;
+        QTest::newRow("no language set") << u"error"_s;
+    }
+    void languageButtonShowsItsWholeCaption() {
+        QFETCH(QString, lang);
+        TestAppDir dir;
+        writeIni(dir, lang == u"error"_s ? u"[lang]\r\n"_s : u"[lang]\r\ndefault=EN\r\n"_s);
+        TfoMain main(dir.path());
+        QCOMPARE(main.sbLang->text(), lang);
+        const int captionWidth = main.sbLang->fontMetrics().horizontalAdvance(lang);
+        QVERIFY2(main.sbLang->width() >= captionWidth, qPrintable(QString::number(captionWidth)));
+        QVERIFY(main.Panel2->rect().contains(main.sbLang->geometry()));
+        QCOMPARE(main.Panel2->width(), qMax(20, main.sbLang->width()));
+    }
+
+    void fieldsFromDictionaries_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("text");
-        QTest::newRow("gap ends the list") << u"[adress]\r\nadr1=a@x\r\nadr3=c@x\r\n"_s
-                                           << QStringList{u"a@x"_s} << u"a@x"_s;
+        QTest::newRow("gap ends the list")
+            << u"[adress]\r\nadr1=a@x\r\nadr3=c@x\r\n"_s << QStringList{u"a@x"_s} << u"a@x"_s;
         QTest::newRow("error value ends the list")
             << u"[adress]\r\nadr1=a@x\r\nadr2=error\r\nadr3=c@x\r\n"_s << QStringList{u"a@x"_s}
             << u"a@x"_s;
-        QTest::newRow("empty value is an item")
-            << u"[adress]\r\nadr1=\r\nadr2=b@x\r\n"_s << QStringList{QString(), u"b@x"_s} << QString();
+        QTest::newRow("empty value is an item") << u"[adress]\r\nadr1=\r\nadr2=b@x\r\n"_s
+                                                << QStringList{QString(), u"b@x"_s} << QString();
         QTest::newRow("no section") << u"[other]\r\nadr1=a@x\r\n"_s << QStringList() << QString();
     }
-    void fieldsFromDictionaries()
-    {
+    void fieldsFromDictionaries() {
         QFETCH(QString, section);
         QFETCH(QStringList, expected);
         QFETCH(QString, text);
@@ -132,8 +184,7 @@ private slots:
         QCOMPARE(main.DBComboBoxEh1->currentText(), text);
     }
 
-    void existingFileIsNeverCompleted()
-    {
+    void existingFileIsNeverCompleted() {
         TestAppDir dir;
         const QString ini = u"[adress]\r\nadr1=a@x\r\n"_s;
         writeIni(dir, ini);
@@ -148,20 +199,20 @@ private slots:
         QCOMPARE(main.sbSave2->text(), u"Send messages"_s);
     }
 
-    void loadLang_data()
-    {
+    void loadLang_data() {
         QTest::addColumn<QString>("langSection");
         QTest::addColumn<QString>("lbkb");
         QTest::addColumn<QString>("lbTO");
-        QTest::newRow("missing section") << u"[lang.fr]\r\nlbTO.caption=A\r\n"_s << u"error"_s << QString();
-        QTest::newRow("missing kb key") << u"[lang.de]\r\nlbTO.caption=An\r\n"_s << u"error"_s << u"An"_s;
-        QTest::newRow("empty kb value") << u"[lang.de]\r\nlbkb.caption=\r\nlbTO.caption=An\r\n"_s
-                                        << QString() << u"An"_s;
-        QTest::newRow("quoted and padded") << u"[LANG.DE]\r\n  lbkb.caption = \"KB\"  \r\n"_s
-                                           << u"KB"_s << QString();
+        QTest::newRow("missing section")
+            << u"[lang.fr]\r\nlbTO.caption=A\r\n"_s << u"error"_s << QString();
+        QTest::newRow("missing kb key")
+            << u"[lang.de]\r\nlbTO.caption=An\r\n"_s << u"error"_s << u"An"_s;
+        QTest::newRow("empty kb value")
+            << u"[lang.de]\r\nlbkb.caption=\r\nlbTO.caption=An\r\n"_s << QString() << u"An"_s;
+        QTest::newRow("quoted and padded")
+            << u"[LANG.DE]\r\n  lbkb.caption = \"KB\"  \r\n"_s << u"KB"_s << QString();
     }
-    void loadLang()
-    {
+    void loadLang() {
         QFETCH(QString, langSection);
         QFETCH(QString, lbkb);
         QFETCH(QString, lbTO);
@@ -173,8 +224,7 @@ private slots:
         QCOMPARE(main.lbTO->text(), lbTO);
     }
 
-    void languageButtonAlternates()
-    {
+    void languageButtonAlternates() {
         TestAppDir dir;
         TfoMain main(dir.path());
         const QString file = writeFileOfSize(dir, u"one.bin"_s, 1572864);
@@ -195,8 +245,7 @@ private slots:
         QVERIFY(main.lbAttachedFiles->text().startsWith(u"Attached file size - "_s));
     }
 
-    void maximiseAndRestore_data()
-    {
+    void maximiseAndRestore_data() {
         QTest::addColumn<QRect>("workArea");
         QTest::addColumn<QRect>("restored");
         QTest::newRow("task bar at the bottom")
@@ -204,8 +253,7 @@ private slots:
         QTest::newRow("task bar on the left")
             << QRect(40, 0, 984, 768) << QRect(209, 123, 565, 522);
     }
-    void maximiseAndRestore()
-    {
+    void maximiseAndRestore() {
         QFETCH(QRect, workArea);
         QFETCH(QRect, restored);
         TestAppDir dir;
@@ -229,15 +277,13 @@ private slots:
         QCOMPARE(main.DBComboBoxEh1->geometry(), QRect(36, 28, 500, 19));
     }
 
-    void dragging_data()
-    {
+    void dragging_data() {
         QTest::addColumn<QString>("handle");
         QTest::addColumn<int>("button");
         QTest::newRow("picture, left button") << u"Image3"_s << int(Qt::LeftButton);
         QTest::newRow("title, right button") << u"lbFormCaption"_s << int(Qt::RightButton);
     }
-    void dragging()
-    {
+    void dragging() {
         QFETCH(QString, handle);
         QFETCH(int, button);
         const auto mouseButton = Qt::MouseButton(button);
@@ -263,15 +309,13 @@ private slots:
         QCOMPARE(main.pos(), start + QPoint(10, 5));
     }
 
-    void deleteSelectedEntries_data()
-    {
+    void deleteSelectedEntries_data() {
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Delete") << int(Qt::NoModifier);
         QTest::newRow("Shift+Delete") << int(Qt::ShiftModifier);
         QTest::newRow("Ctrl+Delete") << int(Qt::ControlModifier);
     }
-    void deleteSelectedEntries()
-    {
+    void deleteSelectedEntries() {
         QFETCH(int, modifiers);
         TestAppDir dir;
         TfoMain main(dir.path());
@@ -283,8 +327,7 @@ private slots:
         QVERIFY(main.lbAttachedFiles->text().endsWith(u" - 0.00 MB "_s));
     }
 
-    void addingFilesAndTheSizeLine()
-    {
+    void addingFilesAndTheSizeLine() {
         TestAppDir dir;
         TfoMain main(dir.path());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -312,8 +355,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void memoLinesAsShown()
-    {
+    void memoLinesAsShown() {
         TestAppDir dir;
         TfoMain main(dir.path());
         main.show();
@@ -329,18 +371,78 @@ private slots:
         QCOMPARE(joined.remove(u' '), QString(longLine).remove(u' '));
     }
 
-    void typingOpensTheDropDownList()
-    {
+    // Only the three letter fields open their list on typing.
+    void typingOpensTheDropDownList_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("To") << u"DBComboBoxEh1"_s << true;
+        QTest::newRow("Subj") << u"DBComboBoxEh2"_s << true;
+        QTest::newRow("From") << u"DBComboBoxEh3"_s << true;
+        QTest::newRow("Size") << u"DBComboBoxEh4"_s << false;
+    }
+    void typingOpensTheDropDownList() {
+        QFETCH(QString, field);
+        QFETCH(bool, opens);
         TestAppDir dir;
         TfoMain main(dir.path());
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.DBComboBoxEh1->setEditText(QString());
-        main.DBComboBoxEh1->setFocus();
-        QTest::keyClicks(main.DBComboBoxEh1->lineEdit(), u"r"_s);
-        QTRY_VERIFY(main.DBComboBoxEh1->typingPopup()->isVisible());
-        QCOMPARE(main.DBComboBoxEh1->currentText(), u"r"_s);
-        QCOMPARE(main.DBComboBoxEh1->maxVisibleItems(), 10);
+        auto *combo = main.findChild<DropCombo *>(field);
+        combo->setEditText(QString());
+        combo->setFocus();
+        QTest::keyClicks(combo->lineEdit(), u"2"_s);
+        if (opens) {
+            QTRY_VERIFY(combo->typingPopup()->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+            QVERIFY(!combo->typingPopup() || !combo->typingPopup()->isVisible());
+        }
+        QCOMPARE(combo->currentText(), u"2"_s);
+        QCOMPARE(combo->maxVisibleItems(), 10);
+    }
+
+    // Tab in the letter text goes on to the file list; no tab is typed.
+    void tabGoesThroughTheFields() {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(holdsFocus(&main, main.DBComboBoxEh1));
+        const QList<QWidget *> order = {main.DBComboBoxEh2, main.DBComboBoxEh3, main.DBComboBoxEh4,
+                                        main.Memo1, main.ListView1};
+        for (QWidget *next : order) {
+            QTest::keyClick(main.focusWidget(), Qt::Key_Tab);
+            QVERIFY2(holdsFocus(&main, next), qPrintable(next->objectName()));
+        }
+        QCOMPARE(main.Memo1->toPlainText(), u"\n"_s);
+    }
+
+    // The About window and open editors leave the screen with the main window
+    // and come back with it; a closed editor stays closed.
+    void minimiseTakesTheSecondaryWindows() {
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.sbInfoClick();
+        main.sbDicToClick();
+        main.sbDicFromClick();
+        main.foIniEditFrom->sbCloseClick();
+
+        main.sbMini->click();
+        QVERIFY(main.isMinimized());
+        QVERIFY(main.foAbout->isMinimized());
+        QVERIFY(main.foIniEditTo->isMinimized());
+        QVERIFY(!main.foIniEditFrom->isVisible());
+
+        main.showNormal();
+        for (QWidget *window :
+             {static_cast<QWidget *>(main.foAbout), static_cast<QWidget *>(main.foIniEditTo)}) {
+            QVERIFY(window->isVisible());
+            QVERIFY(!window->isMinimized());
+        }
+        QVERIFY(!main.foIniEditFrom->isVisible());
     }
 };
 

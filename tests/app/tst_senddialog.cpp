@@ -1,19 +1,19 @@
 // The send dialog: opening and closing, the progress display, and the whole
 // series sent to a real SMTP server on loopback.
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
+#include "TestSupport.h"
 #include "app/umain.h"
 #include "delivery/MailTools.h"
 #include "delivery/uSendDialog.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,42 +22,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray randomBytes(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
-
-struct Captured {
-    QStringList messages;
-    QStringList errors;
-    std::function<void()> onMessage;
-    Prompts::Hooks hooks()
-    {
-        Prompts::Hooks h;
-        h.message = [this](const QString &t) {
-            messages.append(t);
-            if (onMessage)
-                onMessage();
-        };
-        h.error = [this](const QString &t) { errors.append(t); };
-        return h;
-    }
-};
-
 // A program folder with 7-Zip, an unpacker and files to send.
 struct Fixture {
     TestAppDir dir{true};
     QStringList files;
-    Fixture(bool withUnpacker = true)
-    {
+    Fixture(bool withUnpacker = true) {
         if (withUnpacker)
             writeFile(dir.file(u"unpack.exe"_s), "unpacker program");
         QDir(dir.path()).mkpath(u"in"_s);
         files = {dir.file(u"in/data.bin"_s), dir.file(u"in/заметки и план.txt"_s)};
-        writeFile(files[0], randomBytes(150 * 1024));
+        writeFile(files[0], randomBytes(150 * 1024, 3));
         writeFile(files[1], "a few words\n");
     }
 };
@@ -66,9 +40,8 @@ struct Fixture {
 
 class TestSendDialog : public QObject {
     Q_OBJECT
-private slots:
-    void openingAndClosing()
-    {
+  private slots:
+    void openingAndClosing() {
         TestAppDir dir;
         TfoMain main(dir.path());
         main.DBComboBoxEh3->setEditText(u"Me <me@x.org>"_s);
@@ -94,8 +67,27 @@ private slots:
         QCOMPARE(ini.readString(u"system"_s, u"account"_s, u"missing"_s), QString());
     }
 
-    void progressHandler_data()
-    {
+    void relayUnfitToKeepIsNotSaved_data() {
+        QTest::addColumn<QString>("relay");
+        QTest::newRow("line breaks") << u"relay\r\n[system]\r\naccount=evil"_s;
+        QTest::newRow("password") << u"smtp://alice:secret@mail.example.com"_s;
+    }
+
+    void relayUnfitToKeepIsNotSaved() {
+        QFETCH(QString, relay);
+        TestAppDir dir;
+        TfoMain main(dir.path());
+        const QByteArray before = fileBytes(dir.file(u"lorvane.ini"_s));
+        QTimer::singleShot(0, [&] {
+            main.foSendDialog->edRelay->setText(relay);
+            QCOMPARE(main.foSendDialog->edRelay->text(), relay);
+            main.foSendDialog->SpeedButton2->click();
+        });
+        main.SendbyLorvane1->trigger();
+        QCOMPARE(fileBytes(dir.file(u"lorvane.ini"_s)), before);
+    }
+
+    void progressHandler_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("letterText");
@@ -105,15 +97,14 @@ private slots:
         QTest::newRow("70 x 2000") << qint64(140000) << 99 << u"136.72 KB "_s;
         QTest::newRow("71 x 2000: full") << qint64(142000) << 100 << u"138.67 KB "_s;
     }
-    void progressHandler()
-    {
+    void progressHandler() {
         QFETCH(qint64, count);
         QFETCH(int, bar);
         QFETCH(QString, letterText);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TestAppDir dir;
         TfoMain main(dir.path());
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.ProgressBar2->setValue(7);
         dialog.CurrentFileSize = 100 * 1024;
         dialog.CurrentLetter = 3;
@@ -125,8 +116,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void sendsTheWholeSeries()
-    {
+    void sendsTheWholeSeries() {
         Fixture fx;
         TestSmtpServer server;
         QVERIFY(server.port());
@@ -136,13 +126,12 @@ private slots:
         main.DBComboBoxEh1->setEditText(u"a@example.com, b@example.com"_s);
         main.Memo1->setPlainText(u".starts with a dot\nHello"_s);
         main.show(); // the body carries the memo's lines as shown
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.edRelay->setText(server.relay());
         dialog.lbFrom->setText(main.DBComboBoxEh3->currentText());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
         dialog.show();
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         QList<int> totals;
         captured.onMessage = [&] { totals.append(dialog.ProgressBar1->value()); };
 
@@ -180,24 +169,23 @@ private slots:
             QVERIFY(QFile::copy(payloads.filePath(u"%1/%2"_s.arg(i).arg(name)),
                                 joined.filePath(u"joined/"_s + name)));
         }
-        QVERIFY(runSevenZip({u"x"_s, u"-y"_s, u"-oout"_s, u"a.7z.001"_s}, joined.filePath(u"joined"_s)));
+        QVERIFY(runSevenZip({u"x"_s, u"-y"_s, u"-oout"_s, u"a.7z.001"_s},
+                            joined.filePath(u"joined"_s)));
         for (const QString &file : fx.files)
             QCOMPARE(fileBytes(joined.filePath(u"joined/out/"_s + QFileInfo(file).fileName())),
                      fileBytes(file));
     }
 
-    void closeDuringSendingWaitsForTheEnd()
-    {
+    void closeDuringSendingWaitsForTheEnd() {
         Fixture fx;
         TestSmtpServer server;
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        main.foSendDialog = new TfoSendDialog(&main);
+        main.foSendDialog = new TfoSendDialog(main, &main);
         TfoSendDialog *dialog = main.foSendDialog;
         dialog->edRelay->setText(server.relay());
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         bool visibleAtJobDone = false;
         captured.onMessage = [&] { visibleAtJobDone = dialog->isVisible(); };
         bool requested = false;
@@ -219,28 +207,26 @@ private slots:
         QCOMPARE(server.messages().size(), 5);
     }
 
-    void failures_data()
-    {
+    void failures_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("nothing listens") << u"relay"_s;
         QTest::newRow("unpack.exe missing") << u"unpacker"_s;
         QTest::newRow("sender refused") << u"sender"_s;
     }
-    void failures()
-    {
+    void failures() {
         QFETCH(QString, failure);
         Fixture fx(failure != u"unpacker"_s);
         TestSmtpServer server;
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        TfoSendDialog dialog(&main);
+        TfoSendDialog dialog(main, &main);
         dialog.edRelay->setText(failure == u"relay"_s ? u"127.0.0.1:1"_s : server.relay());
-        dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s : main.DBComboBoxEh3->currentText());
+        dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s
+                                                      : main.DBComboBoxEh3->currentText());
         main.DBComboBoxEh3->setEditText(dialog.lbFrom->text());
         dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
-        Captured captured;
-        Prompts::ScopedHooks hooks(captured.hooks());
+        CapturedPrompts captured;
         dialog.SpeedButton1Click();
 
         QVERIFY(!captured.messages.contains(u"Job done"_s));
@@ -252,7 +238,8 @@ private slots:
             QVERIFY(!QFile::exists(fx.dir.file(u"message.txt"_s)));
         } else if (failure == u"unpacker"_s) {
             QCOMPARE(captured.errors.size(), 1);
-            QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s), qPrintable(captured.errors.first()));
+            QVERIFY2(captured.errors.first().contains(u"unpack.exe"_s),
+                     qPrintable(captured.errors.first()));
             QCOMPARE(server.messages().size(), 4); // the volume letters stay sent
         } else {
             QCOMPARE(captured.messages, QStringList({main.ErrMsg_IncorrectEmailFrom}));

@@ -6,13 +6,12 @@ using namespace Qt::StringLiterals;
 
 class TestAddressCheck : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void outwardForm_data();
     void outwardForm();
 };
 
-void TestAddressCheck::outwardForm_data()
-{
+void TestAddressCheck::outwardForm_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("passes");
 
@@ -38,8 +37,7 @@ void TestAddressCheck::outwardForm_data()
     QTest::newRow("Cyrillic") << u"почта@пример.рф"_s << true;
 }
 
-void TestAddressCheck::outwardForm()
-{
+void TestAddressCheck::outwardForm() {
     QFETCH(QString, text);
     QFETCH(bool, passes);
     QCOMPARE(LooksLikeAddress(text), passes);

@@ -10,14 +10,13 @@ using namespace Qt::StringLiterals;
 
 class TestFileSizes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void totalCountsEveryListedFile();
     void sizeLine_data();
     void sizeLine();
 };
 
-void TestFileSizes::totalCountsEveryListedFile()
-{
+void TestFileSizes::totalCountsEveryListedFile() {
     TestAppDir app;
     QFile file(app.file(u"data.bin"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -27,13 +26,12 @@ void TestFileSizes::totalCountsEveryListedFile()
     QVERIFY(QDir().mkpath(app.file(u"folder"_s)));
 
     QCOMPARE(totalFileSize({}), 0);
-    QCOMPARE(totalFileSize({file.fileName(), app.file(u"missing"_s), app.file(u"folder"_s),
-                            file.fileName()}),
+    QCOMPARE(totalFileSize(
+                 {file.fileName(), app.file(u"missing"_s), app.file(u"folder"_s), file.fileName()}),
              Q_INT64_C(10) * 1024 * 1024 * 1024);
 }
 
-void TestFileSizes::sizeLine_data()
-{
+void TestFileSizes::sizeLine_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("line");
@@ -53,8 +51,7 @@ void TestFileSizes::sizeLine_data()
         << french << qint64(1073741824) << u"Size - 1\u202F024,00 MB "_s;
 }
 
-void TestFileSizes::sizeLine()
-{
+void TestFileSizes::sizeLine() {
     QFETCH(QLocale, locale);
     QFETCH(qint64, bytes);
     QFETCH(QString, line);

@@ -3,6 +3,8 @@
 // Test helpers: the loopback aiosmtpd server and Python's email parser, both
 // run as /usr/bin/python3 helpers from tests/tools/.
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,23 +12,21 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-inline QString toolPath(const QString &name)
-{
+inline QString toolPath(const QString &name) {
     return QStringLiteral(LORVANE_TESTS_DIR "/tools/") + name;
 }
 
 // One aiosmtpd server on 127.0.0.1; it ends when this object closes its stdin.
 class TestSmtpServer {
-public:
-    explicit TestSmtpServer(const QStringList &options = {})
-    {
+  public:
+    explicit TestSmtpServer(const QStringList &options = {}) {
         m_process.start(QStringLiteral(LORVANE_PYTHON),
-                        QStringList{toolPath(QStringLiteral("smtp_server.py")), m_out.path()} + options);
+                        QStringList{toolPath(QStringLiteral("smtp_server.py")), m_out.path()} +
+                            options);
         if (m_process.waitForStarted() && m_process.waitForReadyRead(20000))
             m_port = quint16(QString::fromLatin1(m_process.readLine()).trimmed().toUInt());
     }
-    ~TestSmtpServer()
-    {
+    ~TestSmtpServer() {
         m_process.closeWriteChannel();
         if (!m_process.waitForFinished(5000))
             m_process.kill();
@@ -35,15 +35,15 @@ public:
     quint16 port() const { return m_port; }
     QString relay() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
     // The received messages in arrival order.
-    QStringList messages() const
-    {
+    QStringList messages() const {
         QStringList files;
-        for (const QString &name : QDir(m_out.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
+        for (const QString &name :
+             QDir(m_out.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
             files.append(m_out.path() + QLatin1Char('/') + name);
         return files;
     }
 
-private:
+  private:
     QTemporaryDir m_out;
     QProcess m_process;
     quint16 m_port = 0;
@@ -51,33 +51,21 @@ private:
 
 // Python's view of the messages: one JSON object per file; decoded attachment
 // payloads go to payloadDir/<1-based letter index>/<file name>.
-inline QJsonArray parseMails(const QStringList &files, const QString &payloadDir)
-{
+inline QJsonArray parseMails(const QStringList &files, const QString &payloadDir) {
     QProcess parser;
-    parser.start(QStringLiteral(LORVANE_PYTHON), QStringList{toolPath(QStringLiteral("mail_parse.py")), payloadDir} + files);
+    parser.start(QStringLiteral(LORVANE_PYTHON),
+                 QStringList{toolPath(QStringLiteral("mail_parse.py")), payloadDir} + files);
     parser.waitForFinished(60000);
     if (parser.exitCode() != 0)
         qWarning("mail_parse.py: %s", parser.readAllStandardError().constData());
     return QJsonDocument::fromJson(parser.readAllStandardOutput()).array();
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Runs 7-Zip with arguments in folder; true on exit code 0.
-inline bool runSevenZip(const QStringList &arguments, const QString &folder)
-{
+inline bool runSevenZip(const QStringList &arguments, const QString &folder) {
     QProcess archiver;
     archiver.setWorkingDirectory(folder);
     archiver.start(QStringLiteral(LORVANE_SEVENZIP), arguments);
-    return archiver.waitForFinished(120000) && archiver.exitStatus() == QProcess::NormalExit && archiver.exitCode() == 0;
+    return archiver.waitForFinished(120000) && archiver.exitStatus() == QProcess::NormalExit &&
+           archiver.exitCode() == 0;
 }

@@ -1,6 +1,7 @@
 #include "MailTools.h"
 
 #include "delivery/MimeWriter.h"
+#include "settings/AppError.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -12,11 +13,10 @@ using namespace Qt::StringLiterals;
 class TestMimeWriter : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
 
-    QString makeFile(const QString &name, qint64 size)
-    {
+    QString makeFile(const QString &name, qint64 size) {
         QByteArray bytes(size, Qt::Uninitialized);
         for (qint64 i = 0; i < size; ++i)
             bytes[i] = char((i * 7919) % 251);
@@ -25,8 +25,7 @@ private:
         return path;
     }
 
-    MailMessage letter(const QList<qint64> &sizes)
-    {
+    MailMessage letter(const QList<qint64> &sizes) {
         MailMessage message;
         message.SetSender(u"Sender <from@example.org>"_s);
         message.SetRecipients(u"to@example.org"_s);
@@ -37,9 +36,8 @@ private:
         return message;
     }
 
-private slots:
-    void sizeAndProgress_data()
-    {
+  private slots:
+    void sizeAndProgress_data() {
         QTest::addColumn<QList<qint64>>("sizes");
         QTest::addColumn<int>("bodyLines");
         QTest::newRow("no attachment") << QList<qint64>{} << 3;
@@ -56,17 +54,19 @@ private slots:
     // first; it names every multiple of kProgressStep, grows with every report,
     // ends at the size of everything after the headers, and falls on a line
     // end wherever it is not a multiple of kProgressStep.
-    void sizeAndProgress()
-    {
+    void sizeAndProgress() {
         QFETCH(QList<qint64>, sizes);
         QFETCH(int, bodyLines);
         MailMessage message = letter(sizes);
-        message.SetBody(QStringList(bodyLines, u"A line of the letter text, long enough to add up."_s));
+        message.SetBody(
+            QStringList(bodyLines, u"A line of the letter text, long enough to add up."_s));
         QList<qint64> counts;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY2(writeMime(out, message, MimeOptions(), &error, [&](qint64 c) { counts.append(c); }), qPrintable(error));
+        QCOMPARE(errorOf([&] {
+                     writeMime(out, message, MimeOptions(), [&](qint64 c) { counts.append(c); });
+                 }),
+                 QString());
 
         QCOMPARE(mimeSize(message, MimeOptions()), out.size());
         const qint64 headerSize = out.data().indexOf("\r\n\r\n") + 4;
@@ -93,25 +93,27 @@ private slots:
         QVERIFY(lineEnds <= writes + content.size() / kProgressStep);
     }
 
-    void headerTextsRefused_data()
-    {
+    void headerTextsRefused_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipients");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("subject LF") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\nBcc: x@y.z"_s << u"line break"_s;
-        QTest::newRow("subject CR") << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s << u"line break"_s;
-        QTest::newRow("sender") << u"a@b.c\r\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s << u"line break"_s;
+        QTest::newRow("subject LF")
+            << u"a@b.c"_s << u"d@e.f"_s << u"Hi\nBcc: x@y.z"_s << u"line break"_s;
+        QTest::newRow("subject CR")
+            << u"a@b.c"_s << u"d@e.f"_s << u"Hi\rthere"_s << u"line break"_s;
+        QTest::newRow("sender") << u"a@b.c\r\nBcc: x@y.z"_s << u"d@e.f"_s << u"Hi"_s
+                                << u"line break"_s;
         QTest::newRow("recipient") << u"a@b.c"_s << u"d@e.f\nx@y.z"_s << u"Hi"_s << u"line break"_s;
-        QTest::newRow("sender with parameters") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"d@e.f"_s << u"Hi"_s
-                                                << u"not a plain e-mail address"_s;
-        QTest::newRow("recipient with NUL") << u"a@b.c"_s << u"d\u0000@e.f"_s << u"Hi"_s
-                                            << u"not a plain e-mail address"_s;
-        QTest::newRow("name with TAB") << u"Me\tYou <a@b.c>"_s << u"d@e.f"_s << u"Hi"_s << u"control character"_s;
+        QTest::newRow("sender with parameters") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"d@e.f"_s
+                                                << u"Hi"_s << u"not a plain e-mail address"_s;
+        QTest::newRow("recipient with NUL")
+            << u"a@b.c"_s << u"d\u0000@e.f"_s << u"Hi"_s << u"not a plain e-mail address"_s;
+        QTest::newRow("name with TAB")
+            << u"Me\tYou <a@b.c>"_s << u"d@e.f"_s << u"Hi"_s << u"control character"_s;
     }
 
-    void headerTextsRefused()
-    {
+    void headerTextsRefused() {
         QFETCH(QString, sender);
         QFETCH(QString, recipients);
         QFETCH(QString, subject);
@@ -122,18 +124,22 @@ private slots:
         message.SetSubject(subject);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY(!writeMime(out, message, MimeOptions(), &error));
-        QVERIFY2(error.startsWith(u"Message refused: "_s) && error.contains(reason), qPrintable(error));
+        const std::optional<AppError> failure =
+            failureOf([&] { writeMime(out, message, MimeOptions()); });
+        QVERIFY(failure && failure->isRefusal());
+        QVERIFY2(failure->message().startsWith(u"Message refused: "_s) &&
+                     failure->message().contains(reason),
+                 qPrintable(failure->message()));
         QCOMPARE(out.size(), 0);
     }
 
     // Cyrillic subject, display name, file name and body come back from
     // Python's email package as they went in; no charset is declared.
-    void pythonDecodesCyrillic()
-    {
-        const QString subject = u"Отчёт за март, итоги квартала и ещё немного текста для переноса строки"_s;
-        const QStringList body{u"Привет!"_s, u"a = b"_s, QString(400, QChar(0x0436)), u"trailing space "_s};
+    void pythonDecodesCyrillic() {
+        const QString subject =
+            u"Отчёт за март, итоги квартала и ещё немного текста для переноса строки"_s;
+        const QStringList body{u"Привет!"_s, u"a = b"_s, QString(400, QChar(0x0436)),
+                               u"trailing space "_s};
         MailMessage message;
         message.SetSender(u"Иван Петров <ivan@example.org>"_s);
         message.SetRecipients(u"one@example.org; Двое <two@example.org>"_s);
@@ -145,8 +151,7 @@ private slots:
         const QString eml = m_dir.filePath(u"cyrillic.eml"_s);
         QFile file(eml);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QString error;
-        QVERIFY2(writeMime(file, message, MimeOptions(), &error), qPrintable(error));
+        QCOMPARE(errorOf([&] { writeMime(file, message, MimeOptions()); }), QString());
         file.close();
         for (const QByteArray &line : fileBytes(eml).split('\n'))
             QVERIFY(line.size() <= 78);
@@ -154,7 +159,8 @@ private slots:
         const QJsonObject parsed = parseMails({eml}, m_dir.filePath(u"payload"_s)).at(0).toObject();
         QCOMPARE(parsed.value(u"subject"_s).toString(), subject);
         QCOMPARE(parsed.value(u"from"_s).toString(), u"Иван Петров <ivan@example.org>"_s);
-        QCOMPARE(parsed.value(u"to"_s).toArray(), (QJsonArray{u"one@example.org"_s, u"two@example.org"_s}));
+        QCOMPARE(parsed.value(u"to"_s).toArray(),
+                 (QJsonArray{u"one@example.org"_s, u"two@example.org"_s}));
         QCOMPARE(parsed.value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s), body.join(u'\n'));
         QVERIFY(parsed.value(u"body_charset"_s).isNull());
         QCOMPARE(parsed.value(u"defects"_s).toArray().size(), 0);
@@ -164,15 +170,17 @@ private slots:
         QCOMPARE(fileBytes(m_dir.filePath(u"payload/1/Отчёт 2024.bin"_s)), fileBytes(path));
     }
 
-    void missingAttachmentFails()
-    {
+    void missingAttachmentFails() {
         MailMessage message = letter({});
         message.AddFileAttachment(m_dir.filePath(u"unpack.exe"_s));
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY(!writeMime(out, message, MimeOptions(), &error));
-        QVERIFY2(error.contains(m_dir.filePath(u"unpack.exe"_s)), qPrintable(error));
+        const std::optional<AppError> failure =
+            failureOf([&] { writeMime(out, message, MimeOptions()); });
+        QVERIFY(failure && !failure->isRefusal());
+        QVERIFY2(failure->message().startsWith(u"Cannot read attachment "_s +
+                                               m_dir.filePath(u"unpack.exe"_s)),
+                 qPrintable(failure->message()));
     }
 };
 

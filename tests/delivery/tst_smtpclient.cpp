@@ -1,11 +1,8 @@
-#include "MailTools.h"
-
-#include "delivery/MimeWriter.h"
-#include "delivery/SmtpClient.h"
-#include "settings/AppError.h"
+#include "SendFixture.h"
 
 #include <QHostInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,41 +16,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MailMessage smallLetter(const QString &subject, const QStringList &body = {u"Hello"_s})
-{
-    MailMessage message;
-    message.SetSender(u"Sender <from@example.org>"_s);
-    message.SetRecipients(u"to@example.org"_s);
-    message.SetSubject(subject);
-    message.SetBody(body);
-    return message;
-}
+// Beyond what the system buffers on loopback, so that a server can fail
+// while the letter is still being written.
+constexpr qint64 kBigVolume = 64 * 1024 * 1024;
 
-// The text of the AppError that call throws, or "" when it throws none.
-template <typename Call>
-QString errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const AppError &error) {
-        return error.message();
-    }
-    return {};
+QJsonObject envelopeOf(const QJsonArray &letters, int i) {
+    return letters.at(i - 1).toObject().value(u"envelope"_s).toObject();
 }
 
 // A loopback listener with backlog 0 whose only queue place is taken:
 // further connects hang until they time out.
 class FullListener {
-public:
-    FullListener()
-    {
+  public:
+    FullListener() {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_fd, 0) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
         m_pending.connectToHost(QHostAddress::LocalHost, m_port);
@@ -62,7 +45,7 @@ public:
     ~FullListener() { ::close(m_fd); }
     quint16 port() const { return m_port; }
 
-private:
+  private:
     int m_fd = -1;
     quint16 m_port = 0;
     QTcpSocket m_pending;
@@ -73,15 +56,15 @@ private:
 class TestSmtpClient : public QObject {
     Q_OBJECT
 
-private slots:
-    void relayParsing_data()
-    {
+  private slots:
+    void relayParsing_data() {
         QTest::addColumn<QString>("relay");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::newRow("host") << u"localhost"_s << true << u"localhost"_s << 25;
-        QTest::newRow("host:port") << u"mail.example.org:2525"_s << true << u"mail.example.org"_s << 2525;
+        QTest::newRow("host:port")
+            << u"mail.example.org:2525"_s << true << u"mail.example.org"_s << 2525;
         QTest::newRow("IPv4:port") << u"127.0.0.1:587"_s << true << u"127.0.0.1"_s << 587;
         QTest::newRow("[IPv6]:port") << u"[::1]:2525"_s << true << u"::1"_s << 2525;
         QTest::newRow("[IPv6]") << u"[::1]"_s << true << u"::1"_s << 25;
@@ -96,13 +79,13 @@ private slots:
         QTest::newRow("name in brackets") << u"[host]:25"_s << false << QString() << 0;
         QTest::newRow("blank inside") << u"mail host"_s << false << QString() << 0;
         QTest::newRow("blank before") << u" localhost"_s << true << u"localhost"_s << 25;
-        QTest::newRow("blanks around host:port") << u"  mail.example.org:2525\t"_s << true << u"mail.example.org"_s << 2525;
+        QTest::newRow("blanks around host:port")
+            << u"  mail.example.org:2525\t"_s << true << u"mail.example.org"_s << 2525;
         QTest::newRow("blanks around [IPv6]:port") << u" [::1]:2525 "_s << true << u"::1"_s << 2525;
         QTest::newRow("blanks only") << u"   "_s << false << QString() << 0;
     }
 
-    void relayParsing()
-    {
+    void relayParsing() {
         QFETCH(QString, relay);
         QFETCH(bool, valid);
         const std::optional<RelayAddress> parsed = parseRelay(relay);
@@ -115,12 +98,12 @@ private slots:
         }
     }
 
-    void ehloNames_data()
-    {
+    void ehloNames_data() {
         QTest::addColumn<QString>("hostName");
         QTest::addColumn<QString>("local");
         QTest::addColumn<QString>("name");
-        QTest::newRow("dotted domain") << u"pc1.example.org"_s << u"127.0.0.1"_s << u"pc1.example.org"_s;
+        QTest::newRow("dotted domain")
+            << u"pc1.example.org"_s << u"127.0.0.1"_s << u"pc1.example.org"_s;
         QTest::newRow("bare name, IPv4") << u"pc1"_s << u"192.0.2.7"_s << u"[192.0.2.7]"_s;
         QTest::newRow("bare name, IPv6") << u"pc1"_s << u"::1"_s << u"[IPv6:::1]"_s;
         QTest::newRow("no name") << QString() << u"127.0.0.1"_s << u"[127.0.0.1]"_s;
@@ -128,8 +111,7 @@ private slots:
         QTest::newRow("zone index dropped") << u"pc1"_s << u"fe80::1%lo"_s << u"[IPv6:fe80::1]"_s;
     }
 
-    void ehloNames()
-    {
+    void ehloNames() {
         QFETCH(QString, hostName);
         QFETCH(QString, local);
         QFETCH(QString, name);
@@ -138,22 +120,20 @@ private slots:
 
     // The server hears the name that this machine's host name and the
     // loopback address give.
-    void greetsWithEhloName()
-    {
+    void greetsWithEhloName() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server;
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        client.Send(smallLetter(u"Greeting"_s));
+        QCOMPARE(fx.send(client, server.relay()), QString());
         QTemporaryDir payload;
-        const QJsonObject envelope = parseMails(server.messages(), payload.path()).at(0).toObject()
-                                         .value(u"envelope"_s).toObject();
-        QCOMPARE(envelope.value(u"host_name"_s).toString(),
+        QCOMPARE(envelopeOf(parseMails(server.messages(), payload.path()), 1)
+                     .value(u"host_name"_s)
+                     .toString(),
                  ehloName(QHostInfo::localHostName(), QHostAddress(QHostAddress::LocalHost)));
     }
 
-    void longReplies_data()
-    {
+    void longReplies_data() {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("accepted");
@@ -163,8 +143,7 @@ private slots:
         QTest::newRow("too many lines") << 513 << 10 << false;
     }
 
-    void longReplies()
-    {
+    void longReplies() {
         QFETCH(int, lines);
         QFETCH(int, length);
         QFETCH(bool, accepted);
@@ -176,69 +155,75 @@ private slots:
         QCOMPARE(client.Connected(), accepted);
     }
 
-    // A server that stops taking the letter ends the send once no byte could
-    // be written for the stall limit, here made short.
-    void stalledServerGivesUp()
-    {
+    // A server that stops taking the letter ends the series once no byte
+    // could be written for the stall limit, here made short.
+    void stalledServerGivesUp() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({kBigVolume}));
         TestSmtpServer server({u"--stall-data"_s});
-        QTemporaryDir dir;
-        QFile big(dir.filePath(u"big.bin"_s));
-        // Beyond what the system buffers on loopback.
-        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(64 * 1024 * 1024));
-        big.close();
-        MailMessage message = smallLetter(u"Stalled"_s);
-        message.AddFileAttachment(big.fileName());
-        SmtpClient client(200);
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        QCOMPARE(errorOf([&] { client.Send(message); }),
+        SmtpLimits limits;
+        limits.dataBlockMs = 200;
+        SmtpClient client(limits);
+        QCOMPARE(fx.send(client, server.relay()),
                  u"The SMTP server took no data for 0.2 seconds; the connection was dropped"_s);
         QVERIFY(!client.Connected());
+        QCOMPARE(fx.sent, QList<int>());
+        QCOMPARE(server.messages(), QStringList());
     }
 
-    void refusedAddressNeverSent_data()
-    {
+    void headerRefusalSendsNothing_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipients");
-        QTest::newRow("parameters after the sender") << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"to@example.org"_s;
-        QTest::newRow("control character") << u"from@example.org"_s << u"to@example.org, a\u0001b@c.d"_s;
-        QTest::newRow("non-ASCII") << u"from@example.org"_s << u"ё@example.org"_s;
-        QTest::newRow("name split at the comma") << u"from@example.org"_s << u"Doe, John <j@d.e>"_s;
+        QTest::addColumn<QString>("refusal");
+        const QString plain =
+            u"Message refused: the %1 address \"%2\" is not a plain e-mail address"_s;
+        QTest::newRow("parameters after the sender")
+            << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"to@example.org"_s
+            << plain.arg(u"sender"_s, u"x@y.z> SIZE=1 BODY=8BITMIME"_s);
+        QTest::newRow("control character")
+            << u"from@example.org"_s << u"to@example.org, a\u0001b@c.d"_s
+            << plain.arg(u"recipient"_s, u"a\u0001b@c.d"_s);
+        QTest::newRow("non-ASCII") << u"from@example.org"_s << u"ё@example.org"_s
+                                   << plain.arg(u"recipient"_s, u"ё@example.org"_s);
+        QTest::newRow("name split at the comma") << u"from@example.org"_s << u"Doe, John <j@d.e>"_s
+                                                 << plain.arg(u"recipient"_s, u"Doe"_s);
     }
 
-    // Refused before RSET: the next letter is the server's first transaction.
-    void refusedAddressNeverSent()
-    {
+    // Refused before RSET: the connection stays, and the next series is the
+    // server's first transaction.
+    void headerRefusalSendsNothing() {
         QFETCH(QString, sender);
         QFETCH(QString, recipients);
+        QFETCH(QString, refusal);
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000}));
+        const SeriesInput good = fx.input;
+        fx.input.sender = sender;
+        fx.input.recipients = recipients;
         TestSmtpServer server;
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        MailMessage bad = smallLetter(u"Bad"_s);
-        bad.SetSender(sender);
-        bad.SetRecipients(recipients);
-        const QString error = errorOf([&] { client.Send(bad); });
-        QVERIFY2(error.startsWith(u"Message refused: the "_s) && error.contains(u"is not a plain e-mail address"_s),
-                 qPrintable(error));
+        QCOMPARE(fx.send(client, server.relay()), refusal);
         QVERIFY(client.Connected());
-        client.Send(smallLetter(u"Good"_s));
+        QCOMPARE(server.messages(), QStringList());
+
+        fx.input = good;
+        QCOMPARE(fx.resend(client, {}), QString());
         QTemporaryDir payload;
         const QJsonArray letters = parseMails(server.messages(), payload.path());
-        QCOMPARE(letters.size(), 1);
-        QCOMPARE(letters.at(0).toObject().value(u"envelope"_s).toObject().value(u"transaction"_s).toInt(), 1);
+        QCOMPARE(letters.size(), 2);
+        QCOMPARE(envelopeOf(letters, 1).value(u"transaction"_s).toInt(), 1);
     }
 
-    void garbageRelayGivesConnectError()
-    {
+    void garbageRelayGivesConnectError() {
         SmtpClient client;
         client.SetHost(u"host:abc"_s);
-        QVERIFY(errorOf([&] { client.Connect(kConnectTimeoutMs); }).startsWith(u"Cannot connect to SMTP server"_s));
+        QVERIFY(errorOf([&] {
+                    client.Connect(kConnectTimeoutMs);
+                }).startsWith(u"Cannot connect to SMTP server"_s));
         QVERIFY(!client.Connected());
     }
 
-    void nothingListening()
-    {
+    void nothingListening() {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
@@ -246,12 +231,12 @@ private slots:
         SmtpClient client;
         client.SetHost(u"127.0.0.1:%1"_s.arg(port));
         const QString error = errorOf([&] { client.Connect(kConnectTimeoutMs); });
-        QVERIFY2(error.startsWith(u"Cannot connect to SMTP server 127.0.0.1:"_s), qPrintable(error));
+        QVERIFY2(error.startsWith(u"Cannot connect to SMTP server 127.0.0.1:"_s),
+                 qPrintable(error));
         QVERIFY(!client.Connected());
     }
 
-    void connectTimesOut()
-    {
+    void connectTimesOut() {
         FullListener listener;
         QVERIFY(listener.port() != 0);
         SmtpClient client;
@@ -261,101 +246,173 @@ private slots:
         QVERIFY(!client.Connected());
     }
 
-    void heloWhenEhloRefused()
-    {
+    void heloWhenEhloRefused() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server({u"--refuse-ehlo"_s});
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        QVERIFY(client.Connected());
+        QCOMPARE(fx.send(client, server.relay()), QString());
         QVERIFY(!client.sizeLimit());
-        client.Send(smallLetter(u"By HELO"_s));
         QTemporaryDir payload;
-        const QJsonObject letter = parseMails(server.messages(), payload.path()).at(0).toObject();
-        QCOMPARE(letter.value(u"subject"_s).toString(), u"By HELO"_s);
-        QCOMPARE(letter.value(u"envelope"_s).toObject().value(u"greeting"_s).toString(), u"HELO"_s);
+        const QJsonArray letters = parseMails(server.messages(), payload.path());
+        QCOMPARE(letters.size(), 2);
+        QCOMPARE(letters.at(0).toObject().value(u"subject"_s).toString(),
+                 u"Holiday photos (Part 001/2)"_s);
+        for (int i = 1; i <= 2; ++i)
+            QCOMPARE(envelopeOf(letters, i).value(u"greeting"_s).toString(), u"HELO"_s);
         client.Disconnect();
         QVERIFY(!client.Connected());
     }
 
     // MAIL FROM carries the exact size of what the DATA phase delivers.
-    void sizeAnnounced()
-    {
+    void sizeAnnounced() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({3000}));
+        fx.input.bodyLines = {u".dot"_s, u"x"_s};
         TestSmtpServer server({u"--size"_s, u"1000000"_s});
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
+        QCOMPARE(fx.send(client, server.relay()), QString());
         QCOMPARE(client.sizeLimit(), std::optional<qint64>(1000000));
-        const MailMessage message = smallLetter(u"Sized"_s, {u".dot"_s, u"x"_s});
-        client.Send(message);
-        QTemporaryDir payload;
-        const QJsonObject letter = parseMails(server.messages(), payload.path()).at(0).toObject();
-        const QJsonObject envelope = letter.value(u"envelope"_s).toObject();
-        QCOMPARE(envelope.value(u"greeting"_s).toString(), u"EHLO"_s);
-        const qint64 delivered = fileBytes(server.messages().at(0)).size();
-        QCOMPARE(mimeSize(message, MimeOptions()), delivered);
-        QCOMPARE(envelope.value(u"mail_options"_s).toArray(), QJsonArray{u"SIZE=%1"_s.arg(delivered)});
-    }
-
-    void sizeRefusedByServer()
-    {
-        TestSmtpServer server({u"--size"_s, u"200"_s});
-        SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        const QString error = errorOf([&] { client.Send(smallLetter(u"Too big"_s)); });
-        QVERIFY2(error.startsWith(u"MAIL FROM refused: 552"_s), qPrintable(error));
-    }
-
-    // The refused letter names the server's reply; the first stays sent and
-    // the connection serves the next letter.
-    void rcptRefusedForSecondLetter()
-    {
-        TestSmtpServer server({u"--refuse-rcpt-at"_s, u"2"_s});
-        SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        client.Send(smallLetter(u"One"_s));
-        QCOMPARE(errorOf([&] { client.Send(smallLetter(u"Two"_s)); }), u"RCPT TO refused: 550 5.1.1 no such user"_s);
-        QVERIFY(client.Connected());
-        client.Send(smallLetter(u"Three"_s));
         QTemporaryDir payload;
         const QJsonArray letters = parseMails(server.messages(), payload.path());
         QCOMPARE(letters.size(), 2);
-        QCOMPARE(letters.at(0).toObject().value(u"subject"_s).toString(), u"One"_s);
-        QCOMPARE(letters.at(1).toObject().value(u"subject"_s).toString(), u"Three"_s);
+        for (int i = 1; i <= 2; ++i) {
+            const QJsonObject envelope = envelopeOf(letters, i);
+            QCOMPARE(envelope.value(u"greeting"_s).toString(), u"EHLO"_s);
+            const qint64 delivered = fileBytes(server.messages().at(i - 1)).size();
+            QCOMPARE(envelope.value(u"mail_options"_s).toArray(),
+                     QJsonArray{u"SIZE=%1"_s.arg(delivered)});
+        }
     }
 
-    void connectionDropped()
-    {
-        TestSmtpServer server({u"--drop-at"_s, u"2"_s});
+    // The relay's SIZE is checked against every letter before the first goes out.
+    void sizeLimitRefusedBeforeAnyLetter() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({100 * 1024, 1000}));
+        TestSmtpServer server({u"--size"_s, QString::number(50 * 1024)});
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        client.Send(smallLetter(u"One"_s));
-        const QString error = errorOf([&] { client.Send(smallLetter(u"Two"_s)); });
-        QVERIFY2(error.startsWith(u"Connection to the SMTP server lost (MAIL FROM)"_s), qPrintable(error));
-        QVERIFY(!client.Connected());
-        QVERIFY(errorOf([&] { client.Send(smallLetter(u"Three"_s)); }).startsWith(u"Not connected"_s));
+        const QString error = fx.send(client, server.relay());
+        static const QRegularExpression refusal(
+            u"^The SMTP server accepts letters of at most 50 KB; letter 1 of this series needs "
+            "([0-9]+) KB\\. Set the part size to ([0-9]+) KB or less\\.$"_s);
+        const QRegularExpressionMatch match = refusal.match(error);
+        QVERIFY2(match.hasMatch(), qPrintable(error));
+        QVERIFY(match.captured(1).toInt() > 100);
+        QVERIFY(match.captured(2).toInt() < 50);
+        QVERIFY(client.Connected());
+        QCOMPARE(fx.sent, QList<int>());
+        QCOMPARE(server.messages(), QStringList());
+    }
+
+    // A refused recipient ends the series after the letters already sent;
+    // the connection stays, and the series goes on from the refused letter.
+    void rcptRefusedEndsTheSeries() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000, 1000}));
+        TestSmtpServer server({u"--refuse-rcpt-at"_s, u"2"_s});
+        SmtpClient client;
+        QCOMPARE(fx.send(client, server.relay(), {1, u"5eed"_s}),
+                 u"RCPT TO refused: 550 5.1.1 no such user"_s);
+        QCOMPARE(fx.sent, QList<int>{1});
         QCOMPARE(server.messages().size(), 1);
+        QVERIFY(client.Connected());
+
+        QCOMPARE(fx.resend(client, {2, u"5eed"_s}), QString());
+        QCOMPARE(fx.sent, (QList<int>{1, 2, 3}));
+        QTemporaryDir payload;
+        const QJsonArray letters = parseMails(server.messages(), payload.path());
+        QCOMPARE(letters.size(), 3);
+        const QStringList subjects{u"Holiday photos (Part 001/3)"_s,
+                                   u"Holiday photos (Part 002/3)"_s, u"Holiday photos"_s};
+        const QString firstId = letters.at(0).toObject().value(u"Message-ID"_s).toString();
+        QVERIFY2(firstId.startsWith(u"<lorvane.5eed.1@"_s), qPrintable(firstId));
+        for (int i = 1; i <= 3; ++i) {
+            const QJsonObject letter = letters.at(i - 1).toObject();
+            QCOMPARE(letter.value(u"subject"_s).toString(), subjects.at(i - 1));
+            QVERIFY(
+                letter.value(u"Message-ID"_s).toString().startsWith(u"<lorvane.5eed.%1@"_s.arg(i)));
+            QCOMPARE(letter.value(u"In-Reply-To"_s).toString(), i == 1 ? QString() : firstId);
+        }
+    }
+
+    void failureEndsTheSeries_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("delivered");
+        QTest::addColumn<bool>("connected");
+        const QString closed = u"The remote host closed the connection"_s;
+        QTest::newRow("greeting other than 220")
+            << QStringList{u"--greeting"_s, u"554 5.3.2 not accepting mail"_s}
+            << u"SMTP server refused the connection: 554 5.3.2 not accepting mail"_s << 0 << false;
+        QTest::newRow("greeting that is no reply")
+            << QStringList{u"--greeting"_s, u"HTTP/1.1 400 Bad Request"_s}
+            << u"Unexpected reply of the SMTP server (greeting): HTTP/1.1 400 Bad Request"_s << 0
+            << false;
+        QTest::newRow("MAIL FROM answered with no reply")
+            << QStringList{u"--reply"_s, u"MAIL"_s, u"hello there"_s}
+            << u"Unexpected reply of the SMTP server (MAIL FROM): hello there"_s << 0 << false;
+        QTest::newRow("DATA answered other than 354")
+            << QStringList{u"--reply"_s, u"DATA"_s, u"451 4.3.0 try again later"_s}
+            << u"DATA refused: 451 4.3.0 try again later"_s << 0 << true;
+        QTest::newRow("refused after the end of data")
+            << QStringList{u"--after-data-reply"_s, u"554 5.7.1 rejected as spam"_s}
+            << u"Message refused: 554 5.7.1 rejected as spam"_s << 0 << true;
+        QTest::newRow("connection lost at MAIL FROM of letter 2")
+            << QStringList{u"--drop-at"_s, u"2"_s}
+            << u"Connection to the SMTP server lost (MAIL FROM): "_s + closed << 1 << false;
+        QTest::newRow("connection lost in the data of letter 2")
+            << QStringList{u"--drop-in-data"_s, u"2"_s}
+            << u"Connection to the SMTP server lost while sending the letter: "_s + closed << 1
+            << false;
+    }
+
+    // The series ends at the failure with the reply named; the server holds
+    // only the letters counted sent, each one whole.
+    void failureEndsTheSeries() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, error);
+        QFETCH(int, delivered);
+        QFETCH(bool, connected);
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({2000, kBigVolume}));
+        TestSmtpServer server(options);
+        SmtpClient client;
+        QCOMPARE(fx.send(client, server.relay()), error);
+        QCOMPARE(client.Connected(), connected);
+        if (!connected)
+            QCOMPARE(fx.resend(client, {}), u"Not connected to the SMTP server"_s);
+
+        QList<int> sent;
+        for (int i = 1; i <= delivered; ++i)
+            sent.append(i);
+        QCOMPARE(fx.sent, sent);
+        QTemporaryDir payload;
+        const QJsonArray letters = parseMails(server.messages(), payload.path());
+        QCOMPARE(letters.size(), delivered);
+        for (int i = 1; i <= delivered; ++i) {
+            QCOMPARE(letters.at(i - 1).toObject().value(u"defects"_s).toArray(), QJsonArray());
+            QCOMPARE(fileBytes(payload.filePath(u"%1/a.7z.%2"_s.arg(i).arg(CorrectExt(i)))),
+                     fileBytes(VolumePath(fx.input.workDir, i)));
+        }
     }
 
     // Dot-stuffing on the wire: lines starting with a dot arrive intact.
-    void dotLinesArriveIntact()
-    {
+    void dotLinesArriveIntact() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000}));
+        fx.input.bodyLines = {u"."_s, u".hidden"_s, u"..two"_s, u"end."_s};
         TestSmtpServer server;
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
-        const QStringList body{u"."_s, u".hidden"_s, u"..two"_s, u"end."_s};
-        client.Send(smallLetter(u"Dots"_s, body));
+        QCOMPARE(fx.send(client, server.relay()), QString());
         QTemporaryDir payload;
-        const QJsonObject letter = parseMails(server.messages(), payload.path()).at(0).toObject();
-        QCOMPARE(letter.value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s), body.join(u'\n'));
+        const QJsonArray letters = parseMails(server.messages(), payload.path());
+        QCOMPARE(letters.size(), 2);
+        for (const QJsonValue &letter : letters)
+            QCOMPARE(letter.toObject().value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s),
+                     fx.input.bodyLines.join(u'\n'));
     }
 
-    void notConnectedAfterDisconnect()
-    {
+    void notConnectedAfterDisconnect() {
         TestSmtpServer server;
         SmtpClient client;
         client.SetHost(server.relay());

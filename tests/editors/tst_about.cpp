@@ -1,8 +1,9 @@
 // The About window and its links.
 #include "TestAppDir.h"
-#include "app/Prompts.h"
 #include "app/uAbout.h"
 #include "app/umain.h"
+#include "widgets/Artwork.h"
+#include "widgets/Prompts.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -10,30 +11,31 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
 class TestAbout : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void opensOnceAndReopensCentred();
     void linksReachTheShell_data();
     void linksReachTheShell();
     void hoverUnderlines_data();
     void hoverUnderlines();
+    void staysWithTheMainWindow();
+    void outlined();
 };
 
 namespace {
 
-QPoint centredOnScreen(const QWidget *window)
-{
+QPoint centredOnScreen(const QWidget *window) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return {screen.x() + (screen.width() - window->width()) / 2,
             screen.y() + (screen.height() - window->height()) / 2};
 }
 
-int aboutWindows()
-{
+int aboutWindows() {
     int count = 0;
     for (const QWidget *window : QApplication::topLevelWidgets())
         count += qobject_cast<const Tfoabout *>(window) != nullptr;
@@ -42,8 +44,7 @@ int aboutWindows()
 
 } // namespace
 
-void TestAbout::opensOnceAndReopensCentred()
-{
+void TestAbout::opensOnceAndReopensCentred() {
     TestAppDir dir;
     TfoMain main(dir.path());
     QTest::mouseClick(main.sbInfo, Qt::LeftButton);
@@ -69,8 +70,7 @@ void TestAbout::opensOnceAndReopensCentred()
     QCOMPARE(about->Label2->text(), u"ver. 2.0"_s);
 }
 
-void TestAbout::linksReachTheShell_data()
-{
+void TestAbout::linksReachTheShell_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("target");
     QTest::newRow("site") << u"Label3"_s << u"https://lorvane.example.com/"_s;
@@ -83,8 +83,7 @@ void TestAbout::linksReachTheShell_data()
     QTest::newRow("help") << u"Label19"_s << u"help.pdf"_s;
 }
 
-void TestAbout::linksReachTheShell()
-{
+void TestAbout::linksReachTheShell() {
     QFETCH(QString, label);
     QFETCH(QString, target);
     TestAppDir dir;
@@ -97,21 +96,19 @@ void TestAbout::linksReachTheShell()
 
     QTest::mouseClick(main.foAbout->findChild<QLabel *>(label), Qt::LeftButton);
 
-    const QUrl expected = target == u"help.pdf"_s ? QUrl::fromLocalFile(dir.file(target))
-                                                  : QUrl(target);
+    const QUrl expected =
+        target == u"help.pdf"_s ? QUrl::fromLocalFile(dir.file(target)) : QUrl(target);
     QCOMPARE(opened, QList<QUrl>{expected});
     QCOMPARE(opened.first().toString(), expected.toString());
 }
 
-void TestAbout::hoverUnderlines_data()
-{
+void TestAbout::hoverUnderlines_data() {
     QTest::addColumn<QString>("label");
     for (const char *name : {"Label3", "Label4", "Label5", "Label6", "Label19"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TestAbout::hoverUnderlines()
-{
+void TestAbout::hoverUnderlines() {
     QFETCH(QString, label);
     TestAppDir dir;
     TfoMain main(dir.path());
@@ -126,6 +123,32 @@ void TestAbout::hoverUnderlines()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(link, &leave);
     QCOMPARE(link->font(), before);
+}
+
+// A tool window transient for the main window, which is what makes the
+// platform tell a window manager to keep it above the main window and bring
+// it back with it.
+void TestAbout::staysWithTheMainWindow() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.show();
+    main.sbInfoClick();
+    QVERIFY(main.foAbout->windowHandle());
+    QCOMPARE(main.foAbout->windowType(), Qt::Tool);
+    QCOMPARE(main.foAbout->windowHandle()->transientParent(), main.windowHandle());
+}
+
+// A one-pixel outline keeps the window apart from a white one behind it.
+void TestAbout::outlined() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.sbInfoClick();
+    const QImage image = main.foAbout->grab().toImage();
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint edge : {QPoint(0, 150), QPoint(right, 150), QPoint(100, bottom)})
+        QCOMPARE(image.pixelColor(edge), Artwork::outline());
+    QVERIFY(image.pixelColor(1, 150) != Artwork::outline());
 }
 
 QTEST_MAIN(TestAbout)

@@ -1,16 +1,19 @@
 // The sender, recipient and subject dictionary editors.
+#include "FileReplaces.h"
 #include "TestAppDir.h"
-#include "app/DropCombo.h"
-#include "app/Prompts.h"
 #include "app/umain.h"
 #include "composition/uIniEdit.h"
 #include "settings/IniStore.h"
+#include "widgets/DropCombo.h"
+#include "widgets/Prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -18,49 +21,43 @@ namespace {
 
 // One of the three dictionaries, as the main window knows it.
 struct Dictionary {
-    QString section;
-    QString prefix;
+    DictionaryPlace place;
     TfoIniEdit *TfoMain::*editor;
     void (TfoMain::*opener)();
     DropCombo *TfoMain::*field;
 };
 
-Dictionary dictionary(const QString &name)
-{
+Dictionary dictionary(const QString &name) {
     if (name == u"From"_s)
-        return {u"from"_s, u"adr"_s, &TfoMain::foIniEditFrom, &TfoMain::sbDicFromClick,
+        return {dictionaryOf(LetterField::From), &TfoMain::foIniEditFrom, &TfoMain::sbDicFromClick,
                 &TfoMain::DBComboBoxEh3};
     if (name == u"To"_s)
-        return {u"adress"_s, u"adr"_s, &TfoMain::foIniEditTo, &TfoMain::sbDicToClick,
+        return {dictionaryOf(LetterField::To), &TfoMain::foIniEditTo, &TfoMain::sbDicToClick,
                 &TfoMain::DBComboBoxEh1};
-    return {u"subj"_s, u"subj"_s, &TfoMain::foIniEditSubj, &TfoMain::sbDicSubjClick,
+    return {dictionaryOf(LetterField::Subject), &TfoMain::foIniEditSubj, &TfoMain::sbDicSubjClick,
             &TfoMain::DBComboBoxEh2};
 }
 
 // A settings file holding just the given sections, written before the main window starts.
-void writeIni(const TestAppDir &dir, const QByteArray &text)
-{
+void writeIni(const TestAppDir &dir, const QByteArray &text) {
     QFile file(dir.file(u"lorvane.ini"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
 }
 
-QByteArray section(const QString &name, const QString &prefix, const QStringList &values)
-{
+QByteArray section(const QString &name, const QString &prefix, const QStringList &values) {
     QString text = u"[%1]\r\n"_s.arg(name);
     for (int i = 0; i < values.size(); ++i)
         text += u"%1%2=%3\r\n"_s.arg(prefix).arg(i + 1).arg(values[i]);
     return text.toLatin1();
 }
 
-TfoIniEdit *open(TfoMain &main, const Dictionary &dic)
-{
+TfoIniEdit *open(TfoMain &main, const Dictionary &dic) {
     (main.*dic.opener)();
     return main.*dic.editor;
 }
 
-QStringList rows(const TfoIniEdit *editor)
-{
+QStringList rows(const TfoIniEdit *editor) {
     QStringList texts;
     for (int row = 0; row < editor->StringGrid1->rowCount(); ++row)
         texts << editor->StringGrid1->item(row, 0)->text();
@@ -68,8 +65,7 @@ QStringList rows(const TfoIniEdit *editor)
 }
 
 // Clicks into the cell and types over its text, leaving the cell editor open.
-void typeInto(TfoIniEdit *editor, int row, const QString &text)
-{
+void typeInto(TfoIniEdit *editor, int row, const QString &text) {
     QTableWidget *grid = editor->StringGrid1;
     grid->setCurrentCell(row, 0);
     grid->editItem(grid->item(row, 0));
@@ -81,8 +77,7 @@ void typeInto(TfoIniEdit *editor, int row, const QString &text)
 }
 
 QStringList numberedKeys(const TestAppDir &dir, const QString &sectionName, const QString &prefix,
-                         int last)
-{
+                         int last) {
     const IniStore store(dir.file(u"lorvane.ini"_s));
     QStringList values;
     for (int i = 1; i <= last; ++i)
@@ -90,8 +85,7 @@ QStringList numberedKeys(const TestAppDir &dir, const QString &sectionName, cons
     return values;
 }
 
-QStringList items(const QComboBox *field)
-{
+QStringList items(const QComboBox *field) {
     QStringList texts;
     for (int i = 0; i < field->count(); ++i)
         texts << field->itemText(i);
@@ -102,7 +96,7 @@ QStringList items(const QComboBox *field)
 
 class TestIniEditors : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void opensAtItsPlaceAndKeepsIt_data();
     void opensAtItsPlaceAndKeepsIt();
     void savedUnchangedKeepsTheDictionary_data();
@@ -113,13 +107,15 @@ private slots:
     void deleteLeavesOneEntry();
     void errorRowEndsTheList();
     void longDictionaryKeepsItsTail();
+    void saveReplacesTheFileOnce();
     void editorsKeepToTheirOwnSection();
     void refusedWriteStopsTheSave_data();
     void refusedWriteStopsTheSave();
+    void staysWithTheMainWindow();
+    void columnFitsBesideTheScrollBar();
 };
 
-void TestIniEditors::opensAtItsPlaceAndKeepsIt_data()
-{
+void TestIniEditors::opensAtItsPlaceAndKeepsIt_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("startAt");
     QTest::addColumn<QString>("caption");
@@ -128,8 +124,7 @@ void TestIniEditors::opensAtItsPlaceAndKeepsIt_data()
     QTest::newRow("subject") << u"Subj"_s << QPoint(211, 106) << u"Edit \"Subj\" dictionary"_s;
 }
 
-void TestIniEditors::opensAtItsPlaceAndKeepsIt()
-{
+void TestIniEditors::opensAtItsPlaceAndKeepsIt() {
     QFETCH(QString, name);
     QFETCH(QPoint, startAt);
     QFETCH(QString, caption);
@@ -150,33 +145,33 @@ void TestIniEditors::opensAtItsPlaceAndKeepsIt()
     editor->move(40, 50);
     QTest::mouseClick(editor->sbClose, Qt::LeftButton);
     QVERIFY(!editor->isVisible());
-    IniStore(dir.file(u"lorvane.ini"_s)).writeString(dic.section, dic.prefix + u"1"_s, u"changed"_s);
+    IniStore(dir.file(u"lorvane.ini"_s))
+        .writeString(dic.place.section, dic.place.prefix + u"1"_s, u"changed"_s);
     QCOMPARE(open(main, dic), editor);
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->pos(), QPoint(40, 50));
     QVERIFY(!rows(editor).contains(u"changed"_s));
 }
 
-void TestIniEditors::savedUnchangedKeepsTheDictionary_data()
-{
+void TestIniEditors::savedUnchangedKeepsTheDictionary_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("sender") << u"From"_s;
     QTest::newRow("recipient") << u"To"_s;
     QTest::newRow("subject") << u"Subj"_s;
 }
 
-void TestIniEditors::savedUnchangedKeepsTheDictionary()
-{
+void TestIniEditors::savedUnchangedKeepsTheDictionary() {
     QFETCH(QString, name);
     const Dictionary dic = dictionary(name);
-    const QStringList entries = {u"one@example.com"_s, u"two@example.com"_s, u"three@example.com"_s};
+    const QStringList entries = {u"one@example.com"_s, u"two@example.com"_s,
+                                 u"three@example.com"_s};
     TestAppDir dir;
-    writeIni(dir, section(u"from"_s, u"adr"_s, {u"from@example.com"_s})
-                      + section(u"adress"_s, u"adr"_s, {u"to@example.com"_s})
-                      + section(u"subj"_s, u"subj"_s, {u"Subject"_s}));
+    writeIni(dir, section(u"from"_s, u"adr"_s, {u"from@example.com"_s}) +
+                      section(u"adress"_s, u"adr"_s, {u"to@example.com"_s}) +
+                      section(u"subj"_s, u"subj"_s, {u"Subject"_s}));
     IniStore store(dir.file(u"lorvane.ini"_s));
     for (int i = 0; i < entries.size(); ++i)
-        store.writeString(dic.section, dic.prefix + QString::number(i + 1), entries[i]);
+        store.writeString(dic.place.section, dic.place.prefix + QString::number(i + 1), entries[i]);
     TfoMain main(dir.path());
     const QList<DropCombo *> fields = {main.DBComboBoxEh1, main.DBComboBoxEh2, main.DBComboBoxEh3};
     QStringList textsBefore;
@@ -185,12 +180,13 @@ void TestIniEditors::savedUnchangedKeepsTheDictionary()
 
     TfoIniEdit *editor = open(main, dic);
     QCOMPARE(rows(editor), entries);
-    QCOMPARE(editor->EntryCount, 3);
+    QCOMPARE(editor->EntryCount(), 3);
     DropCombo *field = main.*dic.field;
     field->setEditText(u"typed by the user"_s);
     QTest::mouseClick(editor->SpeedButton59, Qt::LeftButton);
 
-    QCOMPARE(numberedKeys(dir, dic.section, dic.prefix, 4), entries + QStringList{u"<none>"_s});
+    QCOMPARE(numberedKeys(dir, dic.place.section, dic.place.prefix, 4),
+             entries + QStringList{u"<none>"_s});
     QCOMPARE(items(field), entries);
     QCOMPARE(field->currentText(), entries.first());
     QVERIFY(!editor->isVisible());
@@ -201,8 +197,7 @@ void TestIniEditors::savedUnchangedKeepsTheDictionary()
     }
 }
 
-void TestIniEditors::emptyDictionary_data()
-{
+void TestIniEditors::emptyDictionary_data() {
     QTest::addColumn<QString>("pressFirst");
     QTest::addColumn<QString>("adr1");
     QTest::newRow("typing alone writes nothing") << QString() << u"<none>"_s;
@@ -210,8 +205,7 @@ void TestIniEditors::emptyDictionary_data()
     QTest::newRow("delete makes the row entry 1") << u"SpeedButton6"_s << u"new@example.com"_s;
 }
 
-void TestIniEditors::emptyDictionary()
-{
+void TestIniEditors::emptyDictionary() {
     QFETCH(QString, pressFirst);
     QFETCH(QString, adr1);
     TestAppDir dir;
@@ -220,7 +214,7 @@ void TestIniEditors::emptyDictionary()
     main.DBComboBoxEh3->setEditText(u"typed@example.com"_s);
     TfoIniEdit *editor = open(main, dictionary(u"From"_s));
     QCOMPARE(rows(editor), QStringList{QString()});
-    QCOMPARE(editor->EntryCount, 0);
+    QCOMPARE(editor->EntryCount(), 0);
 
     if (!pressFirst.isEmpty())
         QTest::mouseClick(editor->findChild<QToolButton *>(pressFirst), Qt::LeftButton);
@@ -235,8 +229,7 @@ void TestIniEditors::emptyDictionary()
     QCOMPARE(main.DBComboBoxEh3->count(), written ? 1 : 0);
 }
 
-void TestIniEditors::deletedRowComesBackWithItsText()
-{
+void TestIniEditors::deletedRowComesBackWithItsText() {
     TestAppDir dir;
     writeIni(dir, section(u"from"_s, u"adr"_s, {u"a@x"_s, u"b@x"_s, u"c@x"_s}));
     TfoMain main(dir.path());
@@ -247,7 +240,7 @@ void TestIniEditors::deletedRowComesBackWithItsText()
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s}));
     QTest::mouseClick(editor->SpeedButt000on3, Qt::LeftButton);
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s, u"edited@x"_s}));
-    QCOMPARE(editor->EntryCount, 3);
+    QCOMPARE(editor->EntryCount(), 3);
 
     // A refresh reads the file; the row never used since shows empty when added.
     QTest::mouseClick(editor->SpeedButton7, Qt::LeftButton);
@@ -255,8 +248,7 @@ void TestIniEditors::deletedRowComesBackWithItsText()
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s, u"c@x"_s, QString()}));
 }
 
-void TestIniEditors::deleteLeavesOneEntry()
-{
+void TestIniEditors::deleteLeavesOneEntry() {
     TestAppDir dir;
     writeIni(dir, section(u"from"_s, u"adr"_s, {u"a@x"_s}));
     TfoMain main(dir.path());
@@ -265,14 +257,13 @@ void TestIniEditors::deleteLeavesOneEntry()
     typeInto(editor, 0, QString());
     editor->SpeedButton6Click();
     editor->SpeedButton6Click();
-    QCOMPARE(editor->EntryCount, 1);
+    QCOMPARE(editor->EntryCount(), 1);
     QCOMPARE(editor->StringGrid1->rowCount(), 1);
     editor->SpeedButton59Click();
     QCOMPARE(numberedKeys(dir, u"from"_s, u"adr"_s, 2), (QStringList{QString(), u"<none>"_s}));
 }
 
-void TestIniEditors::errorRowEndsTheList()
-{
+void TestIniEditors::errorRowEndsTheList() {
     TestAppDir dir;
     writeIni(dir, section(u"adress"_s, u"adr"_s, {u"a@x"_s, u"b@x"_s, u"c@x"_s}));
     TfoMain main(dir.path());
@@ -281,15 +272,15 @@ void TestIniEditors::errorRowEndsTheList()
     typeInto(editor, 1, u"error"_s);
     editor->SpeedButton59Click();
 
-    QCOMPARE(numberedKeys(dir, u"adress"_s, u"adr"_s, 3), (QStringList{u"a@x"_s, u"error"_s, u"c@x"_s}));
+    QCOMPARE(numberedKeys(dir, u"adress"_s, u"adr"_s, 3),
+             (QStringList{u"a@x"_s, u"error"_s, u"c@x"_s}));
     QCOMPARE(items(main.DBComboBoxEh1), QStringList{u"a@x"_s});
     editor->SpeedButton7Click();
-    QCOMPARE(editor->EntryCount, 1);
+    QCOMPARE(editor->EntryCount(), 1);
     QCOMPARE(rows(editor), QStringList{u"a@x"_s});
 }
 
-void TestIniEditors::longDictionaryKeepsItsTail()
-{
+void TestIniEditors::longDictionaryKeepsItsTail() {
     QStringList entries;
     for (int i = 1; i <= 105; ++i)
         entries << u"s%1"_s.arg(i);
@@ -297,7 +288,7 @@ void TestIniEditors::longDictionaryKeepsItsTail()
     writeIni(dir, section(u"subj"_s, u"subj"_s, entries));
     TfoMain main(dir.path());
     TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
-    QCOMPARE(editor->EntryCount, 105);
+    QCOMPARE(editor->EntryCount(), 105);
 
     for (int i = 0; i < 10; ++i)
         editor->SpeedButton6Click();
@@ -310,11 +301,31 @@ void TestIniEditors::longDictionaryKeepsItsTail()
     QCOMPARE(main.DBComboBoxEh2->count(), 95);
 }
 
-void TestIniEditors::editorsKeepToTheirOwnSection()
-{
+// Killed during a save, the settings file holds the old dictionary or the
+// new one, never a state in between.
+void TestIniEditors::saveReplacesTheFileOnce() {
+    QStringList entries;
+    for (int i = 1; i <= 100; ++i)
+        entries << u"user%1@example.com"_s.arg(i);
     TestAppDir dir;
-    writeIni(dir, section(u"from"_s, u"adr"_s, {u"me@x"_s, u"also-me@x"_s})
-                      + section(u"adress"_s, u"adr"_s, {u"you@x"_s, u"them@x"_s, u"all@x"_s}));
+    writeIni(dir, section(u"from"_s, u"adr"_s, entries));
+    TfoMain main(dir.path());
+    TfoIniEdit *editor = open(main, dictionary(u"From"_s));
+    typeInto(editor, 99, u"last@example.com"_s);
+    FileReplaces replaces(dir.file(u"lorvane.ini"_s));
+    QVERIFY(replaces.isValid());
+
+    QTest::mouseClick(editor->SpeedButton59, Qt::LeftButton);
+
+    QCOMPARE(replaces.take(), 1);
+    entries.last() = u"last@example.com"_s;
+    QCOMPARE(items(main.DBComboBoxEh3), entries);
+}
+
+void TestIniEditors::editorsKeepToTheirOwnSection() {
+    TestAppDir dir;
+    writeIni(dir, section(u"from"_s, u"adr"_s, {u"me@x"_s, u"also-me@x"_s}) +
+                      section(u"adress"_s, u"adr"_s, {u"you@x"_s, u"them@x"_s, u"all@x"_s}));
     TfoMain main(dir.path());
     TfoIniEdit *sender = open(main, dictionary(u"From"_s));
     TfoIniEdit *recipient = open(main, dictionary(u"To"_s));
@@ -331,15 +342,13 @@ void TestIniEditors::editorsKeepToTheirOwnSection()
     QCOMPARE(main.DBComboBoxEh1->count(), 3);
 }
 
-void TestIniEditors::refusedWriteStopsTheSave_data()
-{
+void TestIniEditors::refusedWriteStopsTheSave_data() {
     QTest::addColumn<bool>("readOnlyFile");
     QTest::newRow("read-only settings file") << true;
     QTest::newRow("folder in the settings file's place") << false;
 }
 
-void TestIniEditors::refusedWriteStopsTheSave()
-{
+void TestIniEditors::refusedWriteStopsTheSave() {
     QFETCH(bool, readOnlyFile);
     TestAppDir dir;
     const QString iniPath = dir.file(u"lorvane.ini"_s);
@@ -365,6 +374,30 @@ void TestIniEditors::refusedWriteStopsTheSave()
     QCOMPARE(main.DBComboBoxEh3->currentText(), u"typed@x"_s);
     QCOMPARE(items(main.DBComboBoxEh3), (QStringList{u"a@x"_s, u"b@x"_s}));
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s}));
+}
+
+// A tool window transient for the main window, which is what makes the
+// platform tell a window manager to keep it above the main window and bring
+// it back with it.
+void TestIniEditors::staysWithTheMainWindow() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.show();
+    TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
+    QVERIFY(editor->windowHandle());
+    QCOMPARE(editor->windowType(), Qt::Tool);
+    QCOMPARE(editor->windowHandle()->transientParent(), main.windowHandle());
+}
+
+void TestIniEditors::columnFitsBesideTheScrollBar() {
+    TestAppDir dir;
+    writeIni(dir, section(u"subj"_s, u"subj"_s, {QString(80, u'x')}));
+    TfoMain main(dir.path());
+    TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QTableWidget *grid = editor->StringGrid1;
+    QVERIFY(grid->verticalScrollBar()->isVisible());
+    QCOMPARE(grid->columnWidth(0), grid->viewport()->width());
 }
 
 QTEST_MAIN(TestIniEditors)

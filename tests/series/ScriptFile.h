@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QFile>
-#include <QString>
+#include "TestSupport.h"
 
 // Writes a small executable sh script for tests that need a program to run.
-inline bool writeScript(const QString &path, const QByteArray &body)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+inline bool writeScript(const QString &path, const QByteArray &body) {
+    return writeFile(path, "#!/bin/sh\n" + body) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -2,6 +2,7 @@
 
 #include "ScriptFile.h"
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 class TestRunAndWait : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void commandLine_data();
     void commandLine();
     void quotedArgumentSurvivesSplitting_data();
@@ -25,8 +26,7 @@ private slots:
     void cannotStart();
 };
 
-void TestRunAndWait::commandLine_data()
-{
+void TestRunAndWait::commandLine_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("params");
     QTest::addColumn<QString>("expected");
@@ -40,16 +40,14 @@ void TestRunAndWait::commandLine_data()
         << u"/p"_s << longParams << QString(u"\"/p\" "_s + longParams).left(255);
 }
 
-void TestRunAndWait::commandLine()
-{
+void TestRunAndWait::commandLine() {
     QFETCH(QString, program);
     QFETCH(QString, params);
     QFETCH(QString, expected);
     QCOMPARE(buildCommandLine(program, params), expected);
 }
 
-void TestRunAndWait::quotedArgumentSurvivesSplitting_data()
-{
+void TestRunAndWait::quotedArgumentSurvivesSplitting_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("blanks") << u"/a b/c  d"_s;
     QTest::newRow("quote inside") << u"/a\"b/c"_s;
@@ -58,15 +56,13 @@ void TestRunAndWait::quotedArgumentSurvivesSplitting_data()
     QTest::newRow("shell characters") << u"/$x;`y`'z'&|"_s;
 }
 
-void TestRunAndWait::quotedArgumentSurvivesSplitting()
-{
+void TestRunAndWait::quotedArgumentSurvivesSplitting() {
     QFETCH(QString, text);
     const QStringList split = QProcess::splitCommand(QString(quotedArgument(text) + u" next"_s));
     QCOMPARE(split, QStringList({text, u"next"_s}));
 }
 
-void TestRunAndWait::runsInTheProgramsFolder()
-{
+void TestRunAndWait::runsInTheProgramsFolder() {
     TestAppDir app;
     const QString folder = app.file(u"program folder \"x\" $y/"_s);
     QVERIFY(QDir().mkpath(folder));
@@ -79,8 +75,7 @@ void TestRunAndWait::runsInTheProgramsFolder()
     QCOMPARE(QString::fromLocal8Bit(outcome.output.trimmed()), QDir(folder).canonicalPath());
 }
 
-void TestRunAndWait::cutCommandLineIsWhatRuns()
-{
+void TestRunAndWait::cutCommandLineIsWhatRuns() {
     TestAppDir app;
     const QString program = app.file(u"args"_s);
     QVERIFY(writeScript(program, "printf '%s|' \"$@\"\n"));
@@ -93,8 +88,7 @@ void TestRunAndWait::cutCommandLineIsWhatRuns()
     QVERIFY(lastArgument.size() < 300);
 }
 
-void TestRunAndWait::reportsExitCodeAndOutput()
-{
+void TestRunAndWait::reportsExitCodeAndOutput() {
     TestAppDir app;
     QVERIFY(writeScript(app.file(u"fails"_s), "echo out\necho err >&2\nexit 3\n"));
 
@@ -107,8 +101,7 @@ void TestRunAndWait::reportsExitCodeAndOutput()
     QVERIFY(RunAndWait(app.file(u"fails"_s), QString(), kShowHide));
 }
 
-void TestRunAndWait::callsWhileWaitingUntilTheEnd()
-{
+void TestRunAndWait::callsWhileWaitingUntilTheEnd() {
     // The script ends only once the caller's step has run (or gives up after 20 s).
     TestAppDir app;
     QVERIFY(writeScript(app.file(u"waits"_s),
@@ -118,39 +111,32 @@ void TestRunAndWait::callsWhileWaitingUntilTheEnd()
     const RunOutcome outcome =
         runAndWaitCapturing(app.file(u"waits"_s), QString(), kShowNormal, [&] {
             ++calls;
-            QFile go(app.file(u"go"_s));
-            go.open(QIODevice::WriteOnly);
+            writeFile(app.file(u"go"_s), {});
         });
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(calls > 0);
 }
 
-void TestRunAndWait::questionsMeetEndOfInput()
-{
+void TestRunAndWait::questionsMeetEndOfInput() {
     TestAppDir app;
     QVERIFY(writeScript(app.file(u"asks"_s), "read answer\necho \"[$answer]\"\n"));
     const RunOutcome outcome = runAndWaitCapturing(app.file(u"asks"_s), QString(), kShowNormal);
     QCOMPARE(outcome.output, QByteArray("[]\n"));
 }
 
-void TestRunAndWait::cannotStart_data()
-{
+void TestRunAndWait::cannotStart_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("missing program") << u"missing"_s << QByteArray();
     QTest::newRow("not executable") << u"plain.txt"_s << QByteArray("echo hi\n");
 }
 
-void TestRunAndWait::cannotStart()
-{
+void TestRunAndWait::cannotStart() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     TestAppDir app;
-    if (!content.isEmpty()) {
-        QFile file(app.file(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    if (!content.isEmpty())
+        QVERIFY(writeFile(app.file(name), content));
     bool waited = false;
     const RunOutcome outcome =
         runAndWaitCapturing(app.file(name), QString(), kShowNormal, [&] { waited = true; });

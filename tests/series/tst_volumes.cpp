@@ -1,61 +1,47 @@
 #include "series/Volumes.h"
+#include "settings/AppError.h"
 
 #include "series/WorkDir.h"
 
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Random bytes do not compress, so the volume count follows from the sizes.
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
+// "ok" when the call returns, else the text of the refusal it throws
+// (an error of another kind is marked as such).
+template <typename Call> QString outcomeOf(Call call) {
+    const std::optional<AppError> failure = failureOf(call);
+    if (!failure)
+        return u"ok"_s;
+    return failure->isRefusal() ? failure->message() : u"error: "_s + failure->message();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString &dir)
-{
+QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
 // Unpacks the series with the system 7-Zip; true when it reports success.
-bool unpack(const QString &firstVolume, const QString &targetDir)
-{
+bool unpack(const QString &firstVolume, const QString &targetDir) {
     QProcess sevenZip;
     sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
                    {u"x"_s, u"-y"_s, u"-o"_s + targetDir, firstVolume});
-    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit
-           && sevenZip.exitCode() == 0;
+    return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit &&
+           sevenZip.exitCode() == 0;
 }
 
 } // namespace
 
 class TestVolumes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void correctExt_data();
     void correctExt();
     void letterCountWalksToTheFirstGap();
@@ -75,8 +61,7 @@ private slots:
     void refusesAFolderTooLongForTheCommandLine();
 };
 
-void TestVolumes::correctExt_data()
-{
+void TestVolumes::correctExt_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("text");
     QTest::newRow("1") << 1 << u"001"_s;
@@ -88,16 +73,14 @@ void TestVolumes::correctExt_data()
     QTest::newRow("1000") << 1000 << u"1000"_s;
 }
 
-void TestVolumes::correctExt()
-{
+void TestVolumes::correctExt() {
     QFETCH(int, n);
     QFETCH(QString, text);
     QCOMPARE(CorrectExt(n), text);
     QCOMPARE(VolumePath(u"/w/temp/"_s, n), u"/w/temp/a.7z."_s + text);
 }
 
-void TestVolumes::letterCountWalksToTheFirstGap()
-{
+void TestVolumes::letterCountWalksToTheFirstGap() {
     TestAppDir app;
     const QString workDir = WorkDirOf(app.path());
     QCOMPARE(LetterCountOf(workDir), 1); // no folder at all
@@ -108,8 +91,7 @@ void TestVolumes::letterCountWalksToTheFirstGap()
     QCOMPARE(LetterCountOf(workDir), 3);
 }
 
-void TestVolumes::partSize_data()
-{
+void TestVolumes::partSize_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kb");
     QTest::newRow("typed") << u"250"_s << 250;
@@ -129,29 +111,25 @@ void TestVolumes::partSize_data()
     QTest::newRow("sign only") << u"-"_s << 1000;
 }
 
-void TestVolumes::partSize()
-{
+void TestVolumes::partSize() {
     QFETCH(QString, text);
     QFETCH(int, kb);
     QCOMPARE(ReadPartSize(text), kb);
 }
 
-void TestVolumes::listFileLines()
-{
+void TestVolumes::listFileLines() {
     QCOMPARE(listFileBytes({}), QByteArray());
     QCOMPARE(listFileBytes({u"/a b/c.txt"_s, u"/x/Отчёт.doc"_s, u"/top"_s}),
              "/a b/c.txt\r\n" + QFile::encodeName(u"/x/Отчёт.doc"_s) + "\r\n/top\r\n");
 }
 
-void TestVolumes::packsIntoVolumesThatRestore_data()
-{
+void TestVolumes::packsIntoVolumesThatRestore_data() {
     QTest::addColumn<QString>("folderName");
     QTest::newRow("plain folder") << u"app"_s;
     QTest::newRow("blanks and quotes") << u"my \"odd\" app's $dir; x"_s;
 }
 
-void TestVolumes::packsIntoVolumesThatRestore()
-{
+void TestVolumes::packsIntoVolumesThatRestore() {
     QFETCH(QString, folderName);
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
@@ -166,8 +144,9 @@ void TestVolumes::packsIntoVolumesThatRestore()
     QVERIFY(writeFile(sources + u"first file.bin"_s, first));
     QVERIFY(writeFile(sources + u"Второй.bin"_s, second));
 
-    const QString result = PackFiles(
-        appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+    const QString result = outcomeOf([&] {
+        PackFiles(appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+    });
 
     QCOMPARE(result, u"ok"_s);
     QCOMPARE(filesIn(workDir), QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
@@ -177,35 +156,32 @@ void TestVolumes::packsIntoVolumesThatRestore()
 
     const QString restored = base.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(workDir, 1), restored));
-    QCOMPARE(readFile(restored + u"first file.bin"_s), first);
-    QCOMPARE(readFile(restored + u"Второй.bin"_s), second);
+    QCOMPARE(fileBytes(restored + u"first file.bin"_s), first);
+    QCOMPARE(fileBytes(restored + u"Второй.bin"_s), second);
 }
 
-void TestVolumes::singleVolumeIsNamed001()
-{
+void TestVolumes::singleVolumeIsNamed001() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
 
-    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000); }), u"ok"_s);
 
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"a.7z.001"_s}));
     const QString restored = app.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(WorkDirOf(app.path()), 1), restored));
-    QCOMPARE(readFile(restored + u"small.txt"_s), QByteArray("hello"));
+    QCOMPARE(fileBytes(restored + u"small.txt"_s), QByteArray("hello"));
 }
 
-void TestVolumes::emptyListIsNoError()
-{
+void TestVolumes::emptyListIsNoError() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
-    QCOMPARE(PackFiles(app.path(), {}, 1000), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {}, 1000); }), u"ok"_s);
     QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 2);
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
-void TestVolumes::runsTheCallersStepBeforeTheListGoes()
-{
+void TestVolumes::runsTheCallersStepBeforeTheListGoes() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
@@ -213,34 +189,38 @@ void TestVolumes::runsTheCallersStepBeforeTheListGoes()
     bool volumeSeen = false;
     PackHooks hooks;
     hooks.afterArchiver = [&] {
-        listSeen = readFile(app.file(u"list.bak"_s));
+        listSeen = fileBytes(app.file(u"list.bak"_s));
         volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
     };
 
-    QCOMPARE(PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks), u"ok"_s);
+    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks); }),
+             u"ok"_s);
 
     QCOMPARE(listSeen, QFile::encodeName(app.file(u"small.txt"_s)) + "\r\n");
     QVERIFY(volumeSeen);
 }
 
-void TestVolumes::archiverFailureIsReported_data()
-{
+void TestVolumes::archiverFailureIsReported_data() {
     QTest::addColumn<bool>("withArchiver");
     QTest::addColumn<int>("partSizeKb");
     QTest::addColumn<bool>("fileVanished");
+    QTest::addColumn<QString>("lead");
     QTest::addColumn<QString>("quoted");
 
-    QTest::newRow("part size 0") << true << 0 << false << u"zero size"_s;
-    QTest::newRow("negative part size") << true << -5 << false << u"volume size"_s;
-    QTest::newRow("listed file vanished") << true << 1000 << true << u"gone.txt"_s;
-    QTest::newRow("archiver missing") << false << 1000 << false << u"could not be started"_s;
+    const QString notMade = u"The archive was not made"_s;
+    // clang-format off
+    QTest::newRow("part size 0") << true << 0 << false << notMade << u"zero size"_s;
+    QTest::newRow("negative part size") << true << -5 << false << notMade << u"volume size"_s;
+    QTest::newRow("listed file vanished") << true << 1000 << true << u"The archiver reported an error (exit code 1), so nothing is sent."_s << u"gone.txt"_s;
+    QTest::newRow("archiver missing") << false << 1000 << false << notMade << u"could not be started"_s;
+    // clang-format on
 }
 
-void TestVolumes::archiverFailureIsReported()
-{
+void TestVolumes::archiverFailureIsReported() {
     QFETCH(bool, withArchiver);
     QFETCH(int, partSizeKb);
     QFETCH(bool, fileVanished);
+    QFETCH(QString, lead);
     QFETCH(QString, quoted);
     TestAppDir app(withArchiver);
     PrepareWorkDir(app.path());
@@ -249,33 +229,36 @@ void TestVolumes::archiverFailureIsReported()
     if (fileVanished)
         files.append(app.file(u"gone.txt"_s));
 
-    const QString result = PackFiles(app.path(), files, partSizeKb);
+    const QString result = outcomeOf([&] { PackFiles(app.path(), files, partSizeKb); });
 
-    QVERIFY2(result.startsWith(u"The archive was not made"_s), qPrintable(result));
+    QVERIFY2(result.startsWith(lead), qPrintable(result));
     QVERIFY2(result.contains(quoted), qPrintable(result));
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
-void TestVolumes::refusesNamesTheListCannotCarry_data()
-{
+// Each name is listed alone, beside a sibling that the archiver would pack in its place.
+void TestVolumes::refusesNamesTheListCannotCarry_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sibling");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("LF") << u"two\nlines.txt"_s << u"line break"_s;
-    QTest::newRow("CR") << u"two\rlines.txt"_s << u"line break"_s;
-    QTest::newRow("star would pack ok.txt too") << u"o*.txt"_s << u"pattern"_s;
-    QTest::newRow("question mark") << u"ok?txt"_s << u"pattern"_s;
+    QTest::newRow("LF") << u"two\nlines.txt"_s << u"ok.txt"_s << u"line break"_s;
+    QTest::newRow("CR") << u"two\rlines.txt"_s << u"ok.txt"_s << u"line break"_s;
+    QTest::newRow("star would pack ok.txt too") << u"o*.txt"_s << u"ok.txt"_s << u"pattern"_s;
+    QTest::newRow("question mark") << u"ok?txt"_s << u"ok.txt"_s << u"pattern"_s;
+    QTest::newRow("blank at the end") << u"x.txt "_s << u"x.txt"_s << u"ends in a blank"_s;
+    QTest::newRow("tab at the end") << u"x.txt\t"_s << u"x.txt"_s << u"ends in a blank"_s;
 }
 
-void TestVolumes::refusesNamesTheListCannotCarry()
-{
+void TestVolumes::refusesNamesTheListCannotCarry() {
     QFETCH(QString, name);
+    QFETCH(QString, sibling);
     QFETCH(QString, reason);
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(name), "x"));
-    QVERIFY(writeFile(app.file(u"ok.txt"_s), "y"));
+    QVERIFY(writeFile(app.file(sibling), "y"));
 
-    const QString result = PackFiles(app.path(), {app.file(u"ok.txt"_s), app.file(name)}, 1000);
+    const QString result = outcomeOf([&] { PackFiles(app.path(), {app.file(name)}, 1000); });
 
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
@@ -283,15 +266,14 @@ void TestVolumes::refusesNamesTheListCannotCarry()
     QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 1);
 }
 
-void TestVolumes::refusesAFolderTooLongForTheCommandLine()
-{
+void TestVolumes::refusesAFolderTooLongForTheCommandLine() {
     TestAppDir base;
     const QString appDir = base.file(QString(120, u'd')) + u'/';
     QVERIFY(QDir().mkpath(appDir));
     QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
     PrepareWorkDir(appDir);
 
-    const QString result = PackFiles(appDir, {}, 1000);
+    const QString result = outcomeOf([&] { PackFiles(appDir, {}, 1000); });
 
     QVERIFY2(result.contains(u"too long"_s), qPrintable(result));
     QCOMPARE(LetterCountOf(WorkDirOf(appDir)), 1);

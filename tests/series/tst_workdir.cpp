@@ -1,6 +1,7 @@
 #include "series/WorkDir.h"
 
 #include "TestAppDir.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool touch(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-}
-
-QStringList filesIn(const QString &dir)
-{
+QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
@@ -25,7 +19,7 @@ QStringList filesIn(const QString &dir)
 
 class TestWorkDir : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void ownFiles_data();
     void ownFiles();
     void prepareCreatesWorkDir();
@@ -35,14 +29,15 @@ private slots:
     void scriptQuotesEveryPath();
 };
 
-void TestWorkDir::ownFiles_data()
-{
+void TestWorkDir::ownFiles_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("own");
     QTest::newRow("archive") << u"a.7z"_s << true;
     QTest::newRow("volume") << u"a.7z.001"_s << true;
     QTest::newRow("volume 1000") << u"a.7z.1000"_s << true;
     QTest::newRow("one digit") << u"a.7z.5"_s << true;
+    QTest::newRow("resume point") << u"series.resume"_s << true;
+    QTest::newRow("other resume") << u"a.resume"_s << false;
     QTest::newRow("dot without digits") << u"a.7z."_s << false;
     QTest::newRow("letters after digits") << u"a.7z.01x"_s << false;
     QTest::newRow("backup") << u"a.7z.bak"_s << false;
@@ -51,15 +46,13 @@ void TestWorkDir::ownFiles_data()
     QTest::newRow("non-ASCII digit") << u"a.7z.\u0661"_s << false;
 }
 
-void TestWorkDir::ownFiles()
-{
+void TestWorkDir::ownFiles() {
     QFETCH(QString, name);
     QFETCH(bool, own);
     QCOMPARE(isOwnWorkFile(name), own);
 }
 
-void TestWorkDir::prepareCreatesWorkDir()
-{
+void TestWorkDir::prepareCreatesWorkDir() {
     TestAppDir app;
     PrepareWorkDir(app.path());
     QVERIFY(QFileInfo(WorkDirOf(app.path())).isDir());
@@ -67,8 +60,7 @@ void TestWorkDir::prepareCreatesWorkDir()
     QCOMPARE(filesIn(app.path()), QStringList());
 }
 
-void TestWorkDir::prepareRemovesOnlyOwnFiles_data()
-{
+void TestWorkDir::prepareRemovesOnlyOwnFiles_data() {
     // Names that a careless script would break on; a broken one creates
     // "canary" in the program folder, its current directory.
     QTest::addColumn<QString>("folderName");
@@ -81,8 +73,7 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles_data()
     QTest::newRow("Cyrillic") << u"Программа"_s;
 }
 
-void TestWorkDir::prepareRemovesOnlyOwnFiles()
-{
+void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     QFETCH(QString, folderName);
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
@@ -91,9 +82,9 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles()
     const QStringList own = {u"a.7z"_s, u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.004"_s};
     const QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s, u"a.7z."_s};
     for (const QString &name : own + foreign)
-        QVERIFY(touch(workDir + name));
+        QVERIFY(writeFile(workDir + name, "x"));
     QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
-    QVERIFY(touch(appDir + u"message.txt"_s));
+    QVERIFY(writeFile(appDir + u"message.txt"_s, "x"));
 
     PrepareWorkDir(appDir);
 
@@ -104,32 +95,30 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles()
     QCOMPARE(filesIn(base.path()), QStringList());
 }
 
-void TestWorkDir::clearDoesNotCreateWorkDir()
-{
+void TestWorkDir::clearDoesNotCreateWorkDir() {
     TestAppDir app;
     ClearWorkDir(app.path());
     QVERIFY(!QFileInfo::exists(WorkDirOf(app.path())));
     QCOMPARE(filesIn(app.path()), QStringList());
 
     QVERIFY(QDir().mkpath(WorkDirOf(app.path())));
-    QVERIFY(touch(WorkDirOf(app.path()) + u"a.7z.003"_s));
-    QVERIFY(touch(WorkDirOf(app.path()) + u"keep.me"_s));
+    QVERIFY(writeFile(WorkDirOf(app.path()) + u"a.7z.003"_s, "x"));
+    QVERIFY(writeFile(WorkDirOf(app.path()) + u"keep.me"_s, "x"));
     ClearWorkDir(app.path());
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"keep.me"_s}));
     QCOMPARE(filesIn(app.path()), QStringList());
 }
 
-void TestWorkDir::scriptQuotesEveryPath()
-{
+void TestWorkDir::scriptQuotesEveryPath() {
     TestAppDir base;
     const QString workDir = base.file(u"it's/temp/"_s);
     QVERIFY(QDir().mkpath(workDir));
-    QVERIFY(touch(workDir + u"a.7z.001"_s));
+    QVERIFY(writeFile(workDir + u"a.7z.001"_s, "x"));
     const QByteArray dir = QFile::encodeName(base.path());
 
-    QCOMPARE(cleanupScript(workDir, true),
-             "#!/bin/sh\nmkdir -p -- '" + dir + "it'\\''s/temp/'\nrm -f -- '" + dir
-                 + "it'\\''s/temp/a.7z.001'\n");
+    QCOMPARE(cleanupScript(workDir, true), "#!/bin/sh\nmkdir -p -- '" + dir +
+                                               "it'\\''s/temp/'\nrm -f -- '" + dir +
+                                               "it'\\''s/temp/a.7z.001'\n");
     QCOMPARE(cleanupScript(workDir, false),
              "#!/bin/sh\nrm -f -- '" + dir + "it'\\''s/temp/a.7z.001'\n");
 }

@@ -7,27 +7,25 @@ using namespace Qt::StringLiterals;
 
 class TestCp1251 : public QObject {
     Q_OBJECT
-private slots:
-    void toAnsi_data()
-    {
+  private slots:
+    void toAnsi_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("ASCII") << u"Test 1"_s << QByteArray("Test 1");
         QTest::newRow("Cyrillic") << u"Кому"_s << QByteArray("\xCA\xEE\xEC\xF3");
         QTest::newRow("euro and no-break space") << u"€\u00A0"_s << QByteArray("\x88\xA0");
-        QTest::newRow("missing character keeps the rest")
-            << u"Straße Жa中Ж"_s << QByteArray("Stra?e \xC6" "a?\xC6");
+        QTest::newRow("missing character keeps the rest") << u"Straße Жa中Ж"_s
+                                                          << QByteArray("Stra?e \xC6"
+                                                                        "a?\xC6");
         QTest::newRow("one ? for a character beyond 16 bits") << u"😀Ж"_s << QByteArray("?\xC6");
     }
-    void toAnsi()
-    {
+    void toAnsi() {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(::toAnsi(text), bytes);
     }
 
-    void everyByteSurvivesTheRoundTrip()
-    {
+    void everyByteSurvivesTheRoundTrip() {
         QByteArray all;
         for (int byte = 1; byte < 256; ++byte)
             if (byte != 0x98) // the one byte the code page leaves unassigned

@@ -1,4 +1,5 @@
 #include "TestAppDir.h"
+#include "TestSupport.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
 
@@ -134,9 +135,7 @@ void TestDefaultSettings::writtenFile() {
     const TestAppDir dir;
     const QString path = dir.file(u"lorvane.ini"_s);
     QVERIFY(writeDefaultSettingsFile(path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), defaultSettingsBytes());
+    QCOMPARE(fileBytes(path), defaultSettingsBytes());
 
     QVERIFY(!writeDefaultSettingsFile(dir.file(u"missing/lorvane.ini"_s)));
 }

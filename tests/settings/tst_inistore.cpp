@@ -1,8 +1,8 @@
 #include "TestAppDir.h"
+#include "TestSupport.h"
 #include "settings/AppError.h"
 #include "settings/IniStore.h"
 
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -11,17 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDefault = u"<default>"_s;
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray longLine() {
     return QByteArray(1024 * 1024, 'x');
@@ -113,7 +102,7 @@ void TestIniStore::readString() {
     QFETCH(QString, expected);
 
     const TestAppDir dir;
-    writeBytes(dir.file(u"lorvane.ini"_s), file);
+    QVERIFY(writeFile(dir.file(u"lorvane.ini"_s), file));
     QCOMPARE(IniStore(dir.file(u"lorvane.ini"_s)).readString(section, key, kDefault), expected);
 }
 
@@ -176,16 +165,16 @@ void TestIniStore::writeString() {
 
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
-    writeBytes(store.filePath(), before);
+    QVERIFY(writeFile(store.filePath(), before));
     store.writeString(section, key, value);
-    QCOMPARE(readBytes(store.filePath()), after);
+    QCOMPARE(fileBytes(store.filePath()), after);
 }
 
 void TestIniStore::writeCreatesMissingFile() {
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
     store.writeString(u"subj"_s, u"subj1"_s, u"\"quoted\""_s);
-    QCOMPARE(readBytes(store.filePath()), "[subj]\r\nsubj1=\"quoted\"\r\n"_ba);
+    QCOMPARE(fileBytes(store.filePath()), "[subj]\r\nsubj1=\"quoted\"\r\n"_ba);
     QCOMPARE(store.readString(u"Subj"_s, u"subj1"_s, kDefault), u"quoted"_s);
 }
 
@@ -219,9 +208,9 @@ void TestIniStore::deleteKey() {
 
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
-    writeBytes(store.filePath(), before);
+    QVERIFY(writeFile(store.filePath(), before));
     store.deleteKey(section, key);
-    QCOMPARE(readBytes(store.filePath()), after);
+    QCOMPARE(fileBytes(store.filePath()), after);
 }
 
 void TestIniStore::readNumberedList_data() {
@@ -246,14 +235,14 @@ void TestIniStore::readNumberedList() {
     QFETCH(QStringList, expected);
 
     const TestAppDir dir;
-    writeBytes(dir.file(u"lorvane.ini"_s), file);
+    QVERIFY(writeFile(dir.file(u"lorvane.ini"_s), file));
     QCOMPARE(IniStore(dir.file(u"lorvane.ini"_s)).readNumberedList(u"from"_s, u"adr"_s), expected);
 }
 
 void TestIniStore::appendedEntryExtendsList() {
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
-    writeBytes(store.filePath(), "[adress]\r\nadr1=a\r\nadr2=b\r\n\r\n[subj]\r\n"_ba);
+    QVERIFY(writeFile(store.filePath(), "[adress]\r\nadr1=a\r\nadr2=b\r\n\r\n[subj]\r\n"_ba));
     store.writeString(u"adress"_s, u"adr3"_s, u"c"_s);
     QCOMPARE(store.readNumberedList(u"adress"_s, u"adr"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
 }
@@ -265,7 +254,7 @@ void TestIniStore::everyCallSeesTheFileOnDisk() {
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), kDefault);
     otherWindow.writeString(u"s"_s, u"k"_s, u"1"_s);
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), u"1"_s);
-    writeBytes(store.filePath(), "[s]\r\nk=2\r\n"_ba);
+    QVERIFY(writeFile(store.filePath(), "[s]\r\nk=2\r\n"_ba));
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), u"2"_s);
     otherWindow.deleteKey(u"s"_s, u"k"_s);
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), kDefault);
@@ -283,7 +272,7 @@ void TestIniStore::refusedWriteKeepsFile() {
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
     const QByteArray before = "[s]\r\nk=1\r\n"_ba;
-    writeBytes(store.filePath(), before);
+    QVERIFY(writeFile(store.filePath(), before));
     const QString locked = lockFolder ? dir.path() : store.filePath();
     const QFileDevice::Permissions original = QFile::permissions(locked);
     const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, original); });
@@ -291,31 +280,27 @@ void TestIniStore::refusedWriteKeepsFile() {
                                               ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                               : QFileDevice::ReadOwner));
 
-    try {
-        store.writeString(u"s"_s, u"k"_s, u"2"_s);
-        QFAIL("The write was not refused");
-    } catch (const AppError &error) {
-        QCOMPARE(error.message(), u"Unable to write to "_s + store.filePath());
-    }
+    QCOMPARE(errorOf([&] { store.writeString(u"s"_s, u"k"_s, u"2"_s); }),
+             u"Unable to write to "_s + store.filePath());
     store.deleteKey(u"s"_s, u"k"_s);
 
-    QCOMPARE(readBytes(store.filePath()), before);
+    QCOMPARE(fileBytes(store.filePath()), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"lorvane.ini"_s});
 }
 
 void TestIniStore::writeKeepsPermissions() {
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
-    writeBytes(store.filePath(), "[s]\r\nk=1\r\n"_ba);
+    QVERIFY(writeFile(store.filePath(), "[s]\r\nk=1\r\n"_ba));
     // An execute bit for others must not become one for the owner.
-    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions chosen = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(store.filePath(), chosen));
 
     store.writeString(u"s"_s, u"k"_s, u"2"_s);
     store.deleteKey(u"s"_s, u"k"_s);
 
-    QCOMPARE(readBytes(store.filePath()), "[s]\r\n"_ba);
+    QCOMPARE(fileBytes(store.filePath()), "[s]\r\n"_ba);
     QCOMPARE(QFile::permissions(store.filePath()) &
                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              chosen);
@@ -324,9 +309,7 @@ void TestIniStore::writeKeepsPermissions() {
 void TestIniStore::badInputSurvivesWrite_data() {
     QTest::addColumn<QByteArray>("file");
 
-    QByteArray noise(64 * 1024, Qt::Uninitialized);
-    QRandomGenerator random(1251);
-    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    const QByteArray noise = randomBytes(64 * 1024, 1251);
 
     // clang-format off
     QTest::newRow("garbage lines") << "\x01\x02\xFF junk\r\n=\r\n[\r\n]]]\r\n ; \r\n"_ba + "[s]\r\nk=v\r\n"_ba;
@@ -343,13 +326,13 @@ void TestIniStore::badInputSurvivesWrite() {
 
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
-    writeBytes(store.filePath(), file);
+    QVERIFY(writeFile(store.filePath(), file));
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), u"v"_s);
 
     store.writeString(u"s"_s, u"added"_s, u"1"_s);
 
     const QByteArray lineEnd = file.endsWith('\n') ? QByteArray() : "\r\n"_ba;
-    QCOMPARE(readBytes(store.filePath()), file + lineEnd + "added=1\r\n"_ba);
+    QCOMPARE(fileBytes(store.filePath()), file + lineEnd + "added=1\r\n"_ba);
     QCOMPARE(store.readString(u"s"_s, u"k"_s, kDefault), u"v"_s);
 }
 

@@ -2,16 +2,42 @@
 
 Prints the chosen port on its first line, saves every message it accepts as
 NNN.eml (raw data) and NNN.json (envelope, greeting and the number of MAIL
-commands seen so far) in the output folder,
-and ends when its standard input closes.
+commands seen so far) in the output folder, and ends when its standard input
+closes. The options make it misbehave in the ways a real relay can.
 """
 import argparse
 import asyncio
 import json
 import os
+import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult
+
+
+def auth_user(session):
+    """The login the session authenticated as, or None."""
+    if not session.authenticated:
+        return None
+    login = session.auth_data.login
+    return login.decode() if isinstance(login, bytes) else login
+
+
+def authenticator_for(credentials):
+    user, password = credentials.split(":", 1)
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = auth_data.login == user.encode() and auth_data.password == password.encode()
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+    return authenticate
+
+
+def tls_context(args):
+    if not args.tls_cert:
+        return None
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(args.tls_cert, args.tls_key)
+    return context
 
 
 class Recorder:
@@ -27,6 +53,8 @@ class Recorder:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.after_data_reply:
+            return self.args.after_data_reply
         self.saved += 1
         stem = os.path.join(self.args.out, "%03d" % self.saved)
         with open(stem + ".eml", "wb") as f:
@@ -39,14 +67,42 @@ class Recorder:
                 "greeting": session.extended_smtp and "EHLO" or "HELO",
                 "host_name": session.host_name,
                 "transaction": self.transactions,
+                "tls": bool(session.ssl) or self.args.implicit_tls,
+                "auth_user": auth_user(session),
             }, f)
         return "250 Message accepted"
 
 
 class TestSMTP(SMTP):
     def __init__(self, handler, args):
-        super().__init__(handler, data_size_limit=args.size or None, decode_data=False)
+        options = {}
+        if args.auth:
+            # Over implicit TLS the whole connection is encrypted already.
+            options.update(authenticator=authenticator_for(args.auth), auth_required=True,
+                           auth_require_tls=not args.implicit_tls,
+                           auth_exclude_mechanism=args.auth_exclude or [])
+        if args.tls_cert and not args.implicit_tls:
+            options.update(tls_context=tls_context(args), require_starttls=True)
+        super().__init__(handler, data_size_limit=args.size or None, decode_data=False, **options)
         self.args = args
+        self.replies = dict(args.reply or [])
+        self.greeted = False
+
+    async def push(self, status):
+        # The first line a connection gets is the greeting.
+        if not self.greeted:
+            self.greeted = True
+            if self.args.silent_greeting:
+                return
+            status = self.args.greeting or status
+        await super().push(status)
+
+    async def replaced(self, verb):
+        """Answers verb with its --reply text, if it has one."""
+        if verb not in self.replies:
+            return False
+        await self.push(self.replies[verb])
+        return True
 
     async def smtp_EHLO(self, hostname):
         if self.args.refuse_ehlo:
@@ -60,7 +116,31 @@ class TestSMTP(SMTP):
             return
         await super().smtp_EHLO(hostname)
 
+    async def swallow_data(self):
+        """Reads the letter up to its end-of-data line and keeps nothing."""
+        while await self._reader.readline() != b".\r\n":
+            pass
+
     async def smtp_DATA(self, arg):
+        if await self.replaced("DATA"):
+            return
+        if self.args.out_of_turn:
+            # Invites the data and accepts it in the same breath; refuses it once it came.
+            await self.push("354 End data with <CR><LF>.<CR><LF>\r\n250 OK")
+            await self.swallow_data()
+            await self.push("554 5.6.0 refused after all")
+            return
+        if self.args.silent_end_of_data:
+            # Takes the whole letter, then never answers.
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self.swallow_data()
+            await asyncio.Event().wait()
+        if self.event_handler.transactions == self.args.drop_in_data:
+            # Takes the start of the letter, then goes away with the rest unread.
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            await self._reader.readexactly(64 * 1024)
+            self.transport.close()
+            return
         if self.args.stall_data:
             # Invites the data, then never reads again.
             self.transport.pause_reading()
@@ -73,7 +153,14 @@ class TestSMTP(SMTP):
         if self.event_handler.transactions == self.args.drop_at:
             self.transport.close()
             return
+        if await self.replaced("MAIL"):
+            return
         await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        if await self.replaced("RCPT"):
+            return
+        await super().smtp_RCPT(arg)
 
 
 def main():
@@ -87,13 +174,31 @@ def main():
     parser.add_argument("--long-ehlo", type=int, nargs=2, metavar=("LINES", "LENGTH"),
                         help="answer EHLO with LINES lines of LENGTH characters after the code")
     parser.add_argument("--stall-data", action="store_true", help="stop reading once DATA is answered")
+    parser.add_argument("--greeting", help="greet with this line instead of 220")
+    parser.add_argument("--reply", nargs=2, action="append", metavar=("VERB", "TEXT"),
+                        help="answer MAIL, RCPT or DATA with this line, whatever it is")
+    parser.add_argument("--after-data-reply", help="answer the end of data with this line and save nothing")
+    parser.add_argument("--drop-in-data", type=int, default=0,
+                        help="close the connection after 64 KB of the data of transaction N")
+    parser.add_argument("--tls-cert", help="certificate chain (PEM) for TLS")
+    parser.add_argument("--tls-key", help="its private key (PEM)")
+    parser.add_argument("--implicit-tls", action="store_true",
+                        help="TLS from the first byte instead of a required STARTTLS")
+    parser.add_argument("--auth", metavar="USER:PASSWORD", help="require this login")
+    parser.add_argument("--auth-exclude", nargs="*", help="login mechanisms not to offer")
+    parser.add_argument("--silent-greeting", action="store_true", help="never send the greeting")
+    parser.add_argument("--silent-end-of-data", action="store_true",
+                        help="never answer the end of data")
+    parser.add_argument("--out-of-turn", action="store_true",
+                        help="answer DATA with 354 and 250 at once, then 554 after the data")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
     loop = asyncio.new_event_loop()
     handler = Recorder(args)
     server = loop.run_until_complete(
-        loop.create_server(lambda: TestSMTP(handler, args), "127.0.0.1", 0))
+        loop.create_server(lambda: TestSMTP(handler, args), "127.0.0.1", 0,
+                           ssl=tls_context(args) if args.implicit_tls else None))
     print(server.sockets[0].getsockname()[1], flush=True)
 
     def on_stdin():

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QRandomGenerator>
 
 // Files to pack: random bytes that do not compress, so that 7-Zip cuts three
 // 100 KB volumes, and a Cyrillic name with spaces in a Cyrillic folder.
@@ -13,32 +14,13 @@ namespace fixture {
 
 inline const QString kCyrillicFile = QStringLiteral("Папка с пробелами/Отчёт за май.txt");
 
-inline bool writeFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
 // Every file under dir, with its contents, by path relative to dir.
 inline QMap<QString, QByteArray> treeOf(const QString &dir) {
     QMap<QString, QByteArray> tree;
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        tree.insert(QDir(dir).relativeFilePath(path), readFile(path));
+        tree.insert(QDir(dir).relativeFilePath(path), fileBytes(path));
     }
     return tree;
 }
@@ -49,7 +31,7 @@ inline QStringList entriesOf(const QString &dir) {
 }
 
 inline bool writeSourceTree(const QString &dir) {
-    return writeFile(dir + QStringLiteral("/data.bin"), randomBytes(250'000)) &&
+    return writeFile(dir + QStringLiteral("/data.bin"), randomBytes(250'000, 7)) &&
            writeFile(dir + u'/' + kCyrillicFile, QStringLiteral("Привет, мир").toUtf8());
 }
 

@@ -138,7 +138,7 @@ void TestExtraction::existingFile() {
 
     QTemporaryDir target;
     const QByteArray own = "the recipient's own data.bin";
-    QVERIFY(fixture::writeFile(target.filePath(u"data.bin"_s), own));
+    QVERIFY(writeFile(target.filePath(u"data.bin"_s), own));
     QStringList asked;
     ExtractHooks hooks;
     if (answer != u"none"_s)
@@ -150,22 +150,22 @@ void TestExtraction::existingFile() {
     const ExtractReport report = extract(m_check, target.path(), hooks);
     QVERIFY2(report.error.empty(), report.error.c_str());
     QCOMPARE(asked, answer == u"none"_s ? QStringList() : QStringList{u"data.bin"_s});
-    QCOMPARE(fixture::readFile(target.filePath(u"data.bin"_s)) != own, replaced);
+    QCOMPARE(fileBytes(target.filePath(u"data.bin"_s)) != own, replaced);
     QCOMPARE(textsOf(report.kept), replaced ? QStringList() : QStringList{u"data.bin"_s});
     QCOMPARE(report.isComplete(), replaced);
-    QCOMPARE(fixture::readFile(target.filePath(fixture::kCyrillicFile)),
-             fixture::readFile(m_source + u'/' + fixture::kCyrillicFile));
+    QCOMPARE(fileBytes(target.filePath(fixture::kCyrillicFile)),
+             fileBytes(m_source + u'/' + fixture::kCyrillicFile));
 }
 
 // The user agrees to replace data.bin while it turns into a folder: moving
 // onto it fails, the folder is kept and the rest still arrives.
 void TestExtraction::keepsGoingPastAFailedMove() {
     QTemporaryDir target;
-    QVERIFY(fixture::writeFile(target.filePath(u"data.bin"_s), "old"));
+    QVERIFY(writeFile(target.filePath(u"data.bin"_s), "old"));
     ExtractHooks hooks;
     hooks.confirmOverwrite = [&](const std::string &name) {
         return QFile::remove(target.filePath(textOf(name))) &&
-               fixture::writeFile(target.filePath(textOf(name) + u"/kept"_s), "kept");
+               writeFile(target.filePath(textOf(name) + u"/kept"_s), "kept");
     };
 
     const ExtractReport report = extract(m_check, target.path(), hooks);
@@ -175,9 +175,9 @@ void TestExtraction::keepsGoingPastAFailedMove() {
              report.failed.front().c_str());
     QVERIFY(!report.isComplete());
     QCOMPARE(report.files, 1);
-    QCOMPARE(fixture::readFile(target.filePath(u"data.bin/kept"_s)), QByteArray("kept"));
-    QCOMPARE(fixture::readFile(target.filePath(fixture::kCyrillicFile)),
-             fixture::readFile(m_source + u'/' + fixture::kCyrillicFile));
+    QCOMPARE(fileBytes(target.filePath(u"data.bin/kept"_s)), QByteArray("kept"));
+    QCOMPARE(fileBytes(target.filePath(fixture::kCyrillicFile)),
+             fileBytes(m_source + u'/' + fixture::kCyrillicFile));
     QCOMPARE(fixture::entriesOf(target.path()), fixture::entriesOf(m_source)); // no staging left
     const QString summary = textOf(summaryText(report, pathOf(target.path())));
     QVERIFY2(summary.startsWith(u"1 file "_s) &&
@@ -202,7 +202,7 @@ void TestExtraction::storedModes() {
 
     QTemporaryDir place;
     const QString entry = place.filePath(u"source/entry"_s);
-    QVERIFY(fixture::writeFile(isFolder ? entry + u"/inside"_s : entry, "data"));
+    QVERIFY(writeFile(isFolder ? entry + u"/inside"_s : entry, "data"));
     QCOMPARE(chmod(QFile::encodeName(entry).constData(), mode_t(stored)), 0);
     const bool packed = fixture::packSeries(place.filePath(u"source"_s), place.path());
     QCOMPARE(chmod(QFile::encodeName(entry).constData(), 0755), 0); // lets the clean-up in
@@ -217,7 +217,7 @@ void TestExtraction::storedModes() {
     const int expected = (stored & 0777 & ~currentUmask()) | (isFolder ? 0700 : 0);
     QCOMPARE(modeOf(target + u"/entry"_s), expected);
     QCOMPARE(fixture::entriesOf(target), QStringList{u"entry"_s});
-    QCOMPARE(fixture::readFile(isFolder ? target + u"/entry/inside"_s : target + u"/entry"_s),
+    QCOMPARE(fileBytes(isFolder ? target + u"/entry/inside"_s : target + u"/entry"_s),
              QByteArray("data"));
 }
 
@@ -254,7 +254,7 @@ void TestExtraction::refusesEntriesLeavingTheFolder() {
     QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"a.7z.001"_s, u"target"_s}));
     QCOMPARE(fixture::entriesOf(place.filePath(u"target"_s)), QStringList{u"inner"_s});
     QCOMPARE(fixture::entriesOf(target), QStringList({u"ok"_s, u"sub"_s}));
-    QCOMPARE(fixture::readFile(target + u"/ok/file"_s), QByteArray("in"));
+    QCOMPARE(fileBytes(target + u"/ok/file"_s), QByteArray("in"));
     QCOMPARE(QFileInfo(target + u"/ok/link"_s).symLinkTarget(), target + u"/ok/file"_s);
     QCOMPARE(QFileInfo(target + u"/sub/up"_s).symLinkTarget(), target);
 }
@@ -364,7 +364,7 @@ void TestExtraction::attackMends() {
     if (setup == u"small disk"_s)
         hooks.freeSpace = [](const disk::Path &) { return std::optional<std::uint64_t>(1000); };
     if (setup == u"stale staging"_s) // no process has an id past Linux's largest
-        QVERIFY(fixture::writeFile(target + u"/.unpacking-4194305/left.txt"_s, "left"));
+        QVERIFY(writeFile(target + u"/.unpacking-4194305/left.txt"_s, "left"));
     ExtractReport report;
     if (setup == u"size limit"_s) {
         const FileSizeLimit limit(64 * 1024);
@@ -386,7 +386,7 @@ void TestExtraction::attackMends() {
         QVERIFY2(!there.contains(name), qPrintable(there.join(u", "_s)));
     QVERIFY2(!there.join(u' ').contains(u".unpacking-"_s), qPrintable(there.join(u", "_s)));
     if (setup == u"own link"_s)
-        QCOMPARE(fixture::readFile(target + u"/ok.txt"_s), QByteArray("fine"));
+        QCOMPARE(fileBytes(target + u"/ok.txt"_s), QByteArray("fine"));
     QCOMPARE(fixture::entriesOf(outside), QStringList());
     QCOMPARE(fixture::entriesOf(place.path()),
              QStringList({u"a.7z.001"_s, u"outside"_s, u"target"_s}));

@@ -89,9 +89,9 @@ void TestSeriesCheck::checkSeries() {
         QVERIFY(volume.resize(volume.size() - 1000));
     }
     if (startHeaderFlipped) {
-        QByteArray first = fixture::readFile(dir.filePath(u"a.7z.001"_s));
+        QByteArray first = fileBytes(dir.filePath(u"a.7z.001"_s));
         first[15] = char(first[15] ^ 0x01); // inside the next header offset
-        QVERIFY(fixture::writeFile(dir.filePath(u"a.7z.001"_s), first));
+        QVERIFY(writeFile(dir.filePath(u"a.7z.001"_s), first));
     }
 
     const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
@@ -134,8 +134,7 @@ void TestSeriesCheck::forgedStartHeader() {
     QFETCH(QString, error);
 
     QTemporaryDir dir;
-    QVERIFY(
-        fixture::writeFile(dir.filePath(u"a.7z.001"_s), fixture::startHeader(nextHeaderOffset)));
+    QVERIFY(writeFile(dir.filePath(u"a.7z.001"_s), fixture::startHeader(nextHeaderOffset)));
     const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
     QCOMPARE(textOf(check.error), error);
 }

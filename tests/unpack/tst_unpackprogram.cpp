@@ -110,16 +110,15 @@ void TestUnpackProgram::brokenSeriesWritesNothing() {
     if (damage == u"remove"_s) {
         QVERIFY(QFile::remove(series + u"/a.7z.002"_s));
     } else if (damage == u"forge"_s) {
-        QVERIFY(
-            fixture::writeFile(series + u"/a.7z.001"_s, fixture::startHeader(quint64(1) << 40)));
+        QVERIFY(writeFile(series + u"/a.7z.001"_s, fixture::startHeader(quint64(1) << 40)));
     } else if (damage == u"truncate"_s) {
         QFile last(series + u"/a.7z.003"_s);
         QVERIFY(last.resize(last.size() / 2));
     } else {
         // Random bytes are stored as they are: this flips one byte of data.bin.
-        QByteArray middle = fixture::readFile(series + u"/a.7z.002"_s);
+        QByteArray middle = fileBytes(series + u"/a.7z.002"_s);
         middle[50'000] = char(middle[50'000] ^ 0xFF);
-        QVERIFY(fixture::writeFile(series + u"/a.7z.002"_s, middle));
+        QVERIFY(writeFile(series + u"/a.7z.002"_s, middle));
     }
     const QStringList seriesBefore = fixture::entriesOf(series);
 
@@ -155,7 +154,7 @@ void TestUnpackProgram::signalRemovesStaging() {
     QFETCH(int, signal);
 
     QTemporaryDir target;
-    QVERIFY(fixture::writeFile(target.filePath(u"data.bin"_s), "mine"));
+    QVERIFY(writeFile(target.filePath(u"data.bin"_s), "mine"));
     int terminal = -1;
     int childSide = -1;
     QCOMPARE(openpty(&terminal, &childSide, nullptr, nullptr, nullptr), 0);
@@ -183,7 +182,7 @@ void TestUnpackProgram::signalRemovesStaging() {
     QCOMPARE(unpack.exitStatus(), QProcess::NormalExit);
     QVERIFY(unpack.exitCode() > 0);
     QCOMPARE(fixture::entriesOf(target.path()), QStringList{u"data.bin"_s});
-    QCOMPARE(fixture::readFile(target.filePath(u"data.bin"_s)), QByteArray("mine"));
+    QCOMPARE(fileBytes(target.filePath(u"data.bin"_s)), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestUnpackProgram)

@@ -85,7 +85,7 @@ void TestUnpackWindows::initTestCase() {
     m_source = m_dir.filePath(u"source"_s);
     m_series = m_dir.filePath(u"series"_s);
     QVERIFY(fixture::writeSourceTree(m_source));
-    QVERIFY(fixture::writeFile(m_source + u'/' + longPath(), "в конце длинного пути"));
+    QVERIFY(writeFile(m_source + u'/' + longPath(), "в конце длинного пути"));
     QVERIFY(fixture::packSeries(m_source, m_series));
     QCOMPARE(QDir(m_series).entryList(QDir::Files),
              QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));

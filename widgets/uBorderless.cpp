@@ -1,20 +1,48 @@
-#include "app/uBorderless.h"
+#include "widgets/uBorderless.h"
 
-#include "app/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
-TBorderlessForm::TBorderlessForm(QWidget *parent) : QWidget(parent)
-{
+namespace {
+
+// A one-pixel line round a frameless window, drawn over everything in it,
+// so that the window stands out from a light one behind it.
+class Outline : public QWidget {
+  public:
+    explicit Outline(QWidget *window) : QWidget(window) {
+        setObjectName(u"Outline"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setPen(Artwork::outline());
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+TBorderlessForm::TBorderlessForm(QWidget *parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 }
 
-void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &title)
-{
+void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &title) {
     Panel11 = host;
     Panel11->setObjectName(u"Panel11"_s);
     Panel11->setFixedHeight(height);
@@ -38,19 +66,20 @@ void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &
     lbFormCaption->installEventFilter(this);
 }
 
-void TBorderlessForm::buildSecondaryCaptionBar(int width, const QString &title)
-{
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+void TBorderlessForm::buildSecondaryCaptionBar(int width, const QString &title) {
+    // A tool window of its owner: window managers keep it above the owner
+    // and bring it back with it.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowTitle(title);
     buildCaptionBar(new QWidget(this), kSecondaryCaptionHeight, title);
     Panel11->setGeometry(0, 0, width, kSecondaryCaptionHeight);
     Image3->setGeometry(0, 0, width, kSecondaryCaptionHeight);
     sbClose->move(width - 22, -1);
     sbClose->setToolTip(u"Close"_s);
+    new Outline(this);
 }
 
-QToolButton *TBorderlessForm::makeCaptionButton(const QIcon &icon, const QString &objectName)
-{
+QToolButton *TBorderlessForm::makeCaptionButton(const QIcon &icon, const QString &objectName) {
     auto *button = new QToolButton(Panel11);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
@@ -64,11 +93,10 @@ QToolButton *TBorderlessForm::makeCaptionButton(const QIcon &icon, const QString
     return button;
 }
 
-bool TBorderlessForm::eventFilter(QObject *watched, QEvent *event)
-{
+bool TBorderlessForm::eventFilter(QObject *watched, QEvent *event) {
     const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
-        && type != QEvent::MouseMove)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
         return QWidget::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (watched == Image3) {
@@ -92,28 +120,37 @@ bool TBorderlessForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TBorderlessForm::Image3MouseDown(QMouseEvent *event) { startDrag(Image3, event); }
-void TBorderlessForm::Image3MouseUp(QMouseEvent *) { endDrag(Image3); }
-void TBorderlessForm::Image3MouseMove(QMouseEvent *event) { dragTo(Image3, event); }
-void TBorderlessForm::lbFormCaptionMouseDown(QMouseEvent *event) { startDrag(lbFormCaption, event); }
-void TBorderlessForm::lbFormCaptionMouseUp(QMouseEvent *) { endDrag(lbFormCaption); }
-void TBorderlessForm::lbFormCaptionMouseMove(QMouseEvent *event) { dragTo(lbFormCaption, event); }
+void TBorderlessForm::Image3MouseDown(QMouseEvent *event) {
+    startDrag(Image3, event);
+}
+void TBorderlessForm::Image3MouseUp(QMouseEvent *) {
+    endDrag(Image3);
+}
+void TBorderlessForm::Image3MouseMove(QMouseEvent *event) {
+    dragTo(Image3, event);
+}
+void TBorderlessForm::lbFormCaptionMouseDown(QMouseEvent *event) {
+    startDrag(lbFormCaption, event);
+}
+void TBorderlessForm::lbFormCaptionMouseUp(QMouseEvent *) {
+    endDrag(lbFormCaption);
+}
+void TBorderlessForm::lbFormCaptionMouseMove(QMouseEvent *event) {
+    dragTo(lbFormCaption, event);
+}
 
-void TBorderlessForm::sbCloseClick()
-{
+void TBorderlessForm::sbCloseClick() {
     close();
 }
 
-void TBorderlessForm::startDrag(QWidget *handle, QMouseEvent *event)
-{
+void TBorderlessForm::startDrag(QWidget *handle, QMouseEvent *event) {
     const QPoint at = event->position().toPoint();
     GrabX = at.x();
     GrabY = at.y();
     m_dragHandle = handle;
 }
 
-void TBorderlessForm::dragTo(QWidget *handle, QMouseEvent *event)
-{
+void TBorderlessForm::dragTo(QWidget *handle, QMouseEvent *event) {
     if (m_dragHandle != handle)
         return;
     // A release that never reached the handle (another window took the
@@ -126,8 +163,7 @@ void TBorderlessForm::dragTo(QWidget *handle, QMouseEvent *event)
     move(x() + at.x() - GrabX, y() + at.y() - GrabY);
 }
 
-void TBorderlessForm::endDrag(QWidget *handle)
-{
+void TBorderlessForm::endDrag(QWidget *handle) {
     if (m_dragHandle == handle)
         m_dragHandle = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,7 +21,18 @@ QStringList openFileNames(QWidget *parent, const QString &startDir);
 // The system shell's "open" for web pages, mail links and documents.
 void openUrl(const QUrl &url);
 
-// Runs a command; an AppError ends it and shows in the standard error box.
+// A password asked for, and whether the user wants it remembered.
+struct PasswordAnswer {
+    QString password;
+    bool remember = false;
+};
+// The modal password prompt; nothing when cancelled. rememberUnavailable: why
+// the password cannot be remembered here, or "" when it can.
+std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,
+                                          const QString &rememberUnavailable);
+
+// Runs a command; an AppError ends it: a refusal shows in a plain message
+// box, any other error in the standard error box.
 void runCommand(QWidget *parent, const std::function<void()> &command);
 
 struct Hooks {
@@ -28,17 +40,20 @@ struct Hooks {
     std::function<void(const QString &)> error;
     std::function<QStringList(const QString &)> openFileNames;
     std::function<void(const QUrl &)> openUrl;
+    std::function<std::optional<PasswordAnswer>(const QString &question,
+                                                const QString &rememberUnavailable)>
+        askPassword;
 };
 
 // Replaces the real boxes and dialogs while it lives (tests).
 class ScopedHooks {
-public:
+  public:
     explicit ScopedHooks(Hooks hooks);
     ~ScopedHooks();
     ScopedHooks(const ScopedHooks &) = delete;
     ScopedHooks &operator=(const ScopedHooks &) = delete;
 
-private:
+  private:
     Hooks m_previous;
 };
 

@@ -1,9 +1,12 @@
-#include "app/Prompts.h"
+#include "widgets/Prompts.h"
 
 #include "settings/AppError.h"
+#include "widgets/PasswordPrompt.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -11,8 +14,7 @@ using namespace Qt::StringLiterals;
 namespace Prompts {
 namespace {
 
-Hooks &installed()
-{
+Hooks &installed() {
     static Hooks hooks;
     return hooks;
 }
@@ -21,8 +23,7 @@ const QString kProgramName = u"Lorvane"_s;
 
 } // namespace
 
-void message(QWidget *parent, const QString &text)
-{
+void message(QWidget *parent, const QString &text) {
     if (installed().message)
         return installed().message(text);
     QMessageBox box(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok, parent);
@@ -30,8 +31,7 @@ void message(QWidget *parent, const QString &text)
     box.exec();
 }
 
-void error(QWidget *parent, const QString &text)
-{
+void error(QWidget *parent, const QString &text) {
     if (installed().error)
         return installed().error(text);
     QMessageBox box(QMessageBox::Critical, kProgramName, text, QMessageBox::Ok, parent);
@@ -39,36 +39,44 @@ void error(QWidget *parent, const QString &text)
     box.exec();
 }
 
-QStringList openFileNames(QWidget *parent, const QString &startDir)
-{
+QStringList openFileNames(QWidget *parent, const QString &startDir) {
     if (installed().openFileNames)
         return installed().openFileNames(startDir);
     return QFileDialog::getOpenFileNames(parent, QString(), startDir);
 }
 
-void openUrl(const QUrl &url)
-{
+void openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
     QDesktopServices::openUrl(url);
 }
 
-void runCommand(QWidget *parent, const std::function<void()> &command)
-{
+std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,
+                                          const QString &rememberUnavailable) {
+    if (installed().askPassword)
+        return installed().askPassword(question, rememberUnavailable);
+    PasswordPrompt prompt(question, rememberUnavailable, parent);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PasswordAnswer{prompt.edPassword->text(), prompt.cbRemember->isChecked()};
+}
+
+void runCommand(QWidget *parent, const std::function<void()> &command) {
     try {
         command();
     } catch (const AppError &failure) {
-        error(parent, failure.message());
+        if (failure.isRefusal())
+            message(parent, failure.message());
+        else
+            error(parent, failure.message());
     }
 }
 
-ScopedHooks::ScopedHooks(Hooks hooks) : m_previous(installed())
-{
+ScopedHooks::ScopedHooks(Hooks hooks) : m_previous(installed()) {
     installed() = std::move(hooks);
 }
 
-ScopedHooks::~ScopedHooks()
-{
+ScopedHooks::~ScopedHooks() {
     installed() = m_previous;
 }
 

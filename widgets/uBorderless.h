@@ -14,7 +14,7 @@ inline constexpr int kSecondaryCaptionHeight = 19;
 // drag handles; each handle starts and ends only its own drag.
 class TBorderlessForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TBorderlessForm(QWidget *parent = nullptr);
 
     QWidget *Panel11 = nullptr;
@@ -33,7 +33,7 @@ public:
     void lbFormCaptionMouseMove(QMouseEvent *event);
     void sbCloseClick();
 
-protected:
+  protected:
     // Builds the caption band inside host: picture, title at 4, 2, close button.
     void buildCaptionBar(QWidget *host, int height, const QString &title);
     // A secondary window's own frame: a window of its own above its owner,
@@ -46,7 +46,7 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void startDrag(QWidget *handle, QMouseEvent *event);
     void dragTo(QWidget *handle, QMouseEvent *event);
     void endDrag(QWidget *handle);

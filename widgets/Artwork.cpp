@@ -1,4 +1,4 @@
-#include "app/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,8 +11,7 @@ const QColor kDeep(0x1f, 0x4e, 0x79);
 const QColor kSea(0x2e, 0x86, 0xab);
 const QColor kMist(0xe8, 0xf1, 0xf5);
 
-QPixmap gradient(QSize size, const QColor &from, const QColor &to, bool vertical = true)
-{
+QPixmap gradient(QSize size, const QColor &from, const QColor &to, bool vertical = true) {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, vertical ? 0 : size.width(), vertical ? size.height() : 0);
@@ -22,13 +21,11 @@ QPixmap gradient(QSize size, const QColor &from, const QColor &to, bool vertical
     return pixmap;
 }
 
-QPen glyphPen(const QColor &color, qreal width = 1.6)
-{
+QPen glyphPen(const QColor &color, qreal width = 1.6) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void drawGlyph(QPainter &p, Glyph glyph, const QColor &ink)
-{
+void drawGlyph(QPainter &p, Glyph glyph, const QColor &ink) {
     p.setPen(glyphPen(ink));
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
@@ -92,8 +89,7 @@ void drawGlyph(QPainter &p, Glyph glyph, const QColor &ink)
     }
 }
 
-QPixmap glyphPixmap(Glyph glyph, const QColor &ink, qreal scale)
-{
+QPixmap glyphPixmap(Glyph glyph, const QColor &ink, qreal scale) {
     QPixmap pixmap(QSize(20, 20) * scale);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
@@ -105,8 +101,7 @@ QPixmap glyphPixmap(Glyph glyph, const QColor &ink, qreal scale)
 
 } // namespace
 
-QPixmap captionBar()
-{
+QPixmap captionBar() {
     QPixmap pixmap = gradient(QSize(64, 75), kDeep, kSea);
     QPainter p(&pixmap);
     p.setPen(QColor(255, 255, 255, 40));
@@ -114,18 +109,15 @@ QPixmap captionBar()
     return pixmap;
 }
 
-QPixmap fieldsPanel()
-{
+QPixmap fieldsPanel() {
     return gradient(QSize(64, 100), kMist, QColor(0xd4, 0xe4, 0xec));
 }
 
-QPixmap header()
-{
+QPixmap header() {
     return gradient(QSize(64, 17), QColor(0xc9, 0xdc, 0xe6), QColor(0xa9, 0xc6, 0xd6));
 }
 
-QPixmap aboutPanel()
-{
+QPixmap aboutPanel() {
     QPixmap pixmap = gradient(QSize(216, 256), Qt::white, kMist);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -135,32 +127,31 @@ QPixmap aboutPanel()
     return pixmap;
 }
 
-QFont arial(int pixels, bool bold)
-{
+QColor outline() {
+    return kDeep;
+}
+
+QFont arial(int pixels, bool bold) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
 }
 
-static QIcon inkedIcon(Glyph glyph, const QColor &ink)
-{
+static QIcon inkedIcon(Glyph glyph, const QColor &ink) {
     QIcon result;
     result.addPixmap(glyphPixmap(glyph, ink, 1.0));
     result.addPixmap(glyphPixmap(glyph, ink, 2.0));
     return result;
 }
 
-QIcon icon(Glyph glyph)
-{
-    const bool onCaption = glyph == Glyph::Close || glyph == Glyph::Maximize
-                           || glyph == Glyph::Minimize || glyph == Glyph::Info
-                           || glyph == Glyph::Help;
+QIcon icon(Glyph glyph) {
+    const bool onCaption = glyph == Glyph::Close || glyph == Glyph::Maximize ||
+                           glyph == Glyph::Minimize || glyph == Glyph::Info || glyph == Glyph::Help;
     return inkedIcon(glyph, onCaption ? QColor(Qt::white) : kDeep);
 }
 
-QIcon darkIcon(Glyph glyph)
-{
+QIcon darkIcon(Glyph glyph) {
     return inkedIcon(glyph, kDeep);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -7,12 +8,26 @@
 // The program's pictures, drawn at run time so that nothing is borrowed.
 namespace Artwork {
 
-QPixmap captionBar();   // stretched behind every caption bar
-QPixmap fieldsPanel();  // behind the letter fields
-QPixmap header();       // behind the "Files" and "Text" headers
-QPixmap aboutPanel();   // behind the About window's text
+QPixmap captionBar();  // stretched behind every caption bar
+QPixmap fieldsPanel(); // behind the letter fields
+QPixmap header();      // behind the "Files" and "Text" headers
+QPixmap aboutPanel();  // behind the About window's text
+QColor outline();      // round the frameless secondary windows
 
-enum class Glyph { Close, Maximize, Minimize, Info, Help, Dictionary, AddFiles, Send, Add, Delete, Refresh, Save };
+enum class Glyph {
+    Close,
+    Maximize,
+    Minimize,
+    Info,
+    Help,
+    Dictionary,
+    AddFiles,
+    Send,
+    Add,
+    Delete,
+    Refresh,
+    Save
+};
 // White on the caption bars for the caption glyphs, dark elsewhere.
 QIcon icon(Glyph glyph);
 // Dark ink whatever the glyph, for light backgrounds.

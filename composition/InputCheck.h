@@ -1,0 +1,26 @@
+#pragma once
+
+#include "composition/Dictionaries.h"
+
+#include <QList>
+#include <QStringList>
+
+class IniStore;
+
+// One letter field as the user left it: its text and the entries its list offers.
+struct FieldInput {
+    LetterField field;
+    QString text;
+    QStringList known;
+};
+
+// The messages of the current language for a refused sender or recipient.
+struct InputMessages {
+    QString incorrectTo;
+    QString incorrectFrom;
+};
+
+// Tests sender and recipient, then records each field text that its
+// dictionary lacks, unless it holds a line break. Returns "ok" or the message
+// to show. A refused settings write throws AppError.
+QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);

@@ -1,0 +1,40 @@
+#include "delivery/SeriesProduction.h"
+
+#include "series/LetterText.h"
+#include "series/WorkDir.h"
+#include "settings/AppError.h"
+#include "settings/IniStore.h"
+
+using namespace Qt::StringLiterals;
+
+SeriesInput seriesHeaders(const SeriesRequest &request) {
+    SeriesInput input;
+    input.appDir = request.appDir;
+    input.workDir = WorkDirOf(request.appDir);
+    input.sender = request.sender;
+    input.recipients = request.recipients.trimmed();
+    input.subject = request.subject;
+    return input;
+}
+
+SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
+    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
+                                       request.inputMessages);
+    if (checked != u"ok"_s)
+        throw AppError::refusal(checked);
+
+    SeriesInput input = seriesHeaders(request);
+    checkHeaderTexts(input);
+
+    const int partSizeKb = ReadPartSize(request.partSizeText);
+    PrepareWorkDir(request.appDir);
+    if (hooks.beforePacking)
+        hooks.beforePacking();
+    PackFiles(request.appDir, request.paths, partSizeKb, hooks.packing);
+
+    QString memoText = request.memoText;
+    input.letterCount = WriteLetterText(request.appDir, memoText, request.captions,
+                                        request.fileListMsg, request.finalMsg);
+    input.bodyLines = hooks.showLetterText ? hooks.showLetterText(memoText) : memoLines(memoText);
+    return input;
+}

@@ -1,0 +1,95 @@
+#include "delivery/SeriesResume.h"
+
+#include "delivery/SeriesSender.h"
+#include "series/Volumes.h"
+#include "series/WorkDir.h"
+#include "settings/AppError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString resumePath(const QString &workDir) {
+    return workDir + QLatin1String(kResumeFileName);
+}
+
+} // namespace
+
+QByteArray seriesFingerprint(const SeriesRequest &request) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QStringList parts = QStringList{request.sender, request.recipients.trimmed(),
+                                          request.subject, request.partSizeText} +
+                              request.paths;
+    for (const QString &part : parts) {
+        hash.addData(part.toUtf8());
+        hash.addData(QByteArrayView("\0", 1)); // no two lists join to the same bytes
+    }
+    return hash.result().toHex();
+}
+
+void saveResumePoint(const QString &workDir, const ResumePoint &point) {
+    const QJsonObject json{{u"series"_s, point.seriesId},
+                           {u"next"_s, point.nextLetter},
+                           {u"letters"_s, point.letterCount},
+                           {u"fingerprint"_s, QString::fromLatin1(point.fingerprint)},
+                           {u"body"_s, QJsonArray::fromStringList(point.bodyLines)}};
+    QSaveFile file(resumePath(workDir));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        throw AppError(u"Cannot write %1: %2"_s.arg(resumePath(workDir), file.errorString()));
+}
+
+void removeResumePoint(const QString &workDir) {
+    const QString path = resumePath(workDir);
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw AppError(u"Cannot delete %1"_s.arg(path));
+}
+
+std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteArray &fingerprint) {
+    QFile file(resumePath(workDir));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    ResumePoint point;
+    point.seriesId = json.value(u"series"_s).toString();
+    point.nextLetter = json.value(u"next"_s).toInt();
+    point.letterCount = json.value(u"letters"_s).toInt();
+    point.fingerprint = json.value(u"fingerprint"_s).toString().toLatin1();
+    for (const QJsonValue &line : json.value(u"body"_s).toArray())
+        point.bodyLines.append(line.toString());
+    const bool whole = !point.seriesId.isEmpty() && point.letterCount >= 2 &&
+                       point.nextLetter >= 1 && point.nextLetter <= point.letterCount &&
+                       LetterCountOf(workDir) == point.letterCount;
+    if (!whole || point.fingerprint != fingerprint)
+        return std::nullopt;
+    return point;
+}
+
+SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &point) {
+    SeriesInput input = seriesHeaders(request);
+    input.bodyLines = point.bodyLines;
+    input.letterCount = point.letterCount;
+    return input;
+}
+
+void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
+                   ResumePoint point) {
+    saveResumePoint(input.workDir, point);
+    SendHooks tracking = hooks;
+    tracking.letterSent = [&](int i) {
+        point.nextLetter = i + 1;
+        if (point.nextLetter <= point.letterCount)
+            saveResumePoint(input.workDir, point);
+        if (hooks.letterSent)
+            hooks.letterSent(i);
+    };
+    sendSeries(client, input, tracking, {point.nextLetter, point.seriesId});
+    removeResumePoint(input.workDir);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "delivery/SeriesProduction.h"
+
+#include <QByteArray>
+#include <optional>
+
+// Where a broken send of a series stands: enough to send the rest later with
+// the ids, subjects and body the first letters had.
+struct ResumePoint {
+    QString seriesId;
+    int nextLetter = 1; // the first letter the server has not accepted
+    int letterCount = 0;
+    QByteArray fingerprint;
+    QStringList bodyLines;
+};
+
+// What must be unchanged for a series to be resumed: sender, recipients,
+// subject, the part size and the listed files.
+QByteArray seriesFingerprint(const SeriesRequest &request);
+
+// Kept beside the volumes in the work folder. Throws AppError when it cannot be written.
+void saveResumePoint(const QString &workDir, const ResumePoint &point);
+void removeResumePoint(const QString &workDir);
+
+// The resume point of the series in workDir when it belongs to a request with
+// this fingerprint and every volume of it is still there; nothing otherwise.
+std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteArray &fingerprint);
+
+// The letters' common part for resuming: the request's texts with the body and
+// letter count the first attempt gave, without checking, packing or writing anything.
+SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &point);
+
+class SmtpClient;
+struct SendHooks;
+
+// Sends the series from point.nextLetter over the connected client, keeping
+// the resume point in workDir up to date letter by letter; once the closing
+// letter is accepted the point goes. A failure throws AppError and leaves the
+// point at the first letter the server did not accept.
+void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
+                   ResumePoint point);

@@ -1,0 +1,181 @@
+// A series whose send broke off, finished later through the send dialog.
+#include "TestAppDir.h"
+#include "TestSupport.h"
+#include "app/umain.h"
+#include "delivery/MailTools.h"
+#include "delivery/uSendDialog.h"
+#include "widgets/DropCombo.h"
+
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLetters = 5; // four volumes of 50 KB and the closing letter
+
+// The main window with files to send, 7-Zip and an unpacker in its folder.
+struct Sender {
+    TestAppDir dir{true};
+    QStringList files;
+    std::unique_ptr<TfoMain> main;
+    CapturedPrompts prompts;
+
+    Sender() {
+        writeFile(dir.file(u"unpack.exe"_s), "unpacker program");
+        files = {dir.file(u"in/data.bin"_s), dir.file(u"in/notes.txt"_s)};
+        writeFile(files[0], randomBytes(150 * 1024, 7));
+        writeFile(files[1], "a few words\n");
+        main = std::make_unique<TfoMain>(dir.path());
+        main->addAttachments(files);
+        main->DBComboBoxEh4->setEditText(u"50"_s);
+        main->show();
+    }
+
+    TfoSendDialog *dialog() const { return main->foSendDialog; }
+
+    // Opens the send dialog as the menu does; inside, look() sees it as it
+    // opened, then Send goes to relay and the dialog is closed again.
+    void sendThrough(const QString &relay, const std::function<void(TfoSendDialog *)> &look = {}) {
+        QTimer::singleShot(0, [&] {
+            if (look)
+                look(dialog());
+            dialog()->edRelay->setText(relay);
+            dialog()->SpeedButton1->click();
+            dialog()->SpeedButton2->click();
+        });
+        main->SendbyLorvane1->trigger();
+    }
+
+    // The resume offer as the dialog shows it on opening, "" when none.
+    QString offer() {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (dialog()->cbResume->isVisibleTo(dialog()) && dialog()->cbResume->isChecked())
+                shown = dialog()->cbResume->text();
+            dialog()->SpeedButton2->click();
+        });
+        main->SendbyLorvane1->trigger();
+        return shown;
+    }
+};
+
+QString subjectOf(const QJsonValue &letter) {
+    return letter.toObject().value(u"subject"_s).toString();
+}
+
+} // namespace
+
+class TestResume : public QObject {
+    Q_OBJECT
+  private slots:
+    // Refused at letter 3, then at letter 4 by the next server, then finished
+    // by a third: the letters of all three together are one whole series.
+    void brokenSeriesFinishesAcrossServers() {
+        Sender sender;
+        TestSmtpServer first({u"--refuse-rcpt-at"_s, u"3"_s});
+        TestSmtpServer second({u"--refuse-rcpt-at"_s, u"2"_s});
+        TestSmtpServer third;
+
+        sender.sendThrough(first.relay());
+        QCOMPARE(sender.prompts.errors.size(), 1);
+        QCOMPARE(first.messages().size(), 2);
+        QCOMPARE(sender.offer(), u"Resume from letter 3 of 5"_s);
+
+        sender.sendThrough(second.relay());
+        QCOMPARE(second.messages().size(), 1);
+        QCOMPARE(sender.offer(), u"Resume from letter 4 of 5"_s);
+
+        QList<int> counters; // letter and letter count as "Job done" shows
+        sender.prompts.onMessage = [&] {
+            counters << sender.dialog()->CurrentLetter << sender.dialog()->LetterCount;
+        };
+        sender.sendThrough(third.relay());
+        QCOMPARE(sender.prompts.messages.last(), u"Job done"_s);
+        QCOMPARE(counters, (QList<int>{kLetters, kLetters}));
+        QCOMPARE(third.messages().size(), 2);
+        QCOMPARE(sender.offer(), QString()); // a whole series leaves nothing to resume
+
+        // The letters as the recipient collects them.
+        QTemporaryDir payloads;
+        const QJsonArray letters =
+            parseMails(first.messages() + second.messages() + third.messages(), payloads.path());
+        QCOMPARE(letters.size(), kLetters);
+        const QString root = letters[0].toObject().value(u"Message-ID"_s).toString();
+        QVERIFY(!root.isEmpty());
+        for (int i = 1; i <= kLetters; ++i) {
+            const QJsonObject letter = letters[i - 1].toObject();
+            QCOMPARE(subjectOf(letter), i < kLetters ? u"Test (Part 00%1/5)"_s.arg(i) : u"Test"_s);
+            QCOMPARE(letter.value(u"In-Reply-To"_s).toString(), i == 1 ? QString() : root);
+        }
+        const QDir joined(payloads.filePath(u"joined"_s));
+        QVERIFY(QDir().mkpath(joined.path()));
+        for (int i = 1; i < kLetters; ++i) {
+            const QString name = u"a.7z.00%1"_s.arg(i);
+            QVERIFY(
+                QFile::copy(payloads.filePath(u"%1/%2"_s.arg(i).arg(name)), joined.filePath(name)));
+        }
+        QVERIFY(runSevenZip({u"x"_s, u"-y"_s, u"-oout"_s, u"a.7z.001"_s}, joined.path()));
+        for (const QString &file : sender.files)
+            QCOMPARE(fileBytes(joined.filePath(u"out/"_s + QFileInfo(file).fileName())),
+                     fileBytes(file));
+        // Resuming wrote no second block into the letter text.
+        QCOMPARE(sender.main->Memo1->toPlainText().count(u"Letters generated by Lorvane"_s), 1);
+    }
+
+    void changeGivesAFullSend_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("subject") << u"subject"_s;
+        QTest::newRow("recipient") << u"recipient"_s;
+        QTest::newRow("part size") << u"size"_s;
+        QTest::newRow("file list") << u"files"_s;
+        QTest::newRow("mail-client command in between") << u"hand-off"_s;
+    }
+
+    void changeGivesAFullSend() {
+        QFETCH(QString, change);
+        Sender sender;
+        TestSmtpServer refusing({u"--refuse-rcpt-at"_s, u"3"_s});
+        TestSmtpServer accepting;
+        sender.sendThrough(refusing.relay());
+        QCOMPARE(sender.offer(), u"Resume from letter 3 of 5"_s);
+
+        TfoMain &main = *sender.main;
+        if (change == u"subject"_s)
+            main.DBComboBoxEh2->setEditText(u"Other"_s);
+        else if (change == u"recipient"_s)
+            main.DBComboBoxEh1->setEditText(u"someone@example.org"_s);
+        else if (change == u"size"_s)
+            main.DBComboBoxEh4->setEditText(u"60"_s);
+        else if (change == u"files"_s)
+            delete main.ListView1->takeItem(1);
+        else
+            main.Sendbydefaultemailclient1->trigger();
+        QCOMPARE(sender.offer(), QString());
+
+        sender.sendThrough(accepting.relay());
+        QCOMPARE(sender.prompts.messages.last(), u"Job done"_s);
+        QTemporaryDir payloads;
+        const QJsonArray letters = parseMails(accepting.messages(), payloads.path());
+        QVERIFY(letters.size() >= 2);
+        QVERIFY2(subjectOf(letters[0]).endsWith(u"(Part 001/%1)"_s.arg(letters.size())),
+                 qPrintable(subjectOf(letters[0])));
+        const QString firstAttempt = parseMails(refusing.messages(), payloads.path())
+                                         .at(0)
+                                         .toObject()
+                                         .value(u"Message-ID"_s)
+                                         .toString();
+        QVERIFY(letters[0].toObject().value(u"Message-ID"_s).toString() != firstAttempt);
+    }
+};
+
+QTEST_MAIN(TestResume)
+#include "tst_resume.moc"
