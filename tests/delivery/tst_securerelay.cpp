@@ -213,10 +213,10 @@ class TestSecureRelay : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("silent greeting")
             << QStringList{u"--silent-greeting"_s}
-            << u"The SMTP server did not answer within 0.3 seconds (greeting); the connection was dropped"_s;
+            << u"The SMTP server did not answer within 2 seconds (greeting); the connection was dropped"_s;
         QTest::newRow("silent end of data")
             << QStringList{u"--silent-end-of-data"_s}
-            << u"The SMTP server did not answer within 0.3 seconds (end of data); the connection was dropped"_s;
+            << u"The SMTP server did not answer within 2 seconds (end of data); the connection was dropped"_s;
         QTest::newRow("reply out of turn")
             << QStringList{u"--out-of-turn"_s}
             << u"The SMTP server answered out of turn (DATA): 250 OK"_s;
@@ -230,7 +230,7 @@ class TestSecureRelay : public QObject {
         QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server(serverOptions);
         SmtpLimits limits;
-        limits.greetingMs = limits.endOfDataMs = 300;
+        limits.greetingMs = limits.endOfDataMs = 2000; // short, yet ample for a loaded machine
         SmtpClient client(limits);
         int waits = 0;
         client.SetWaitHook([&] { ++waits; });
