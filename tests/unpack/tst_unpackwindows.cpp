@@ -45,6 +45,7 @@ class TestUnpackWindows : public QObject {
 
   private:
     QProcessEnvironment wineEnvironment() const;
+    bool runWine(const QString &program, const QStringList &arguments) const;
     Run runUnpack(const QStringList &arguments) const;
 
     QTemporaryDir m_dir;
@@ -61,6 +62,16 @@ QProcessEnvironment TestUnpackWindows::wineEnvironment() const {
     env.remove(u"DISPLAY"_s);
     env.remove(u"WAYLAND_DISPLAY"_s);
     return env;
+}
+
+// Runs a Wine tool to its end; true when it ended normally with exit code 0.
+bool TestUnpackWindows::runWine(const QString &program, const QStringList &arguments) const {
+    QProcess tool;
+    tool.setProcessEnvironment(wineEnvironment());
+    tool.start(program, arguments);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }
 
 Run TestUnpackWindows::runUnpack(const QStringList &arguments) const {
@@ -89,6 +100,11 @@ void TestUnpackWindows::initTestCase() {
     QVERIFY(fixture::packSeries(m_source, m_series));
     QCOMPARE(QDir(m_series).entryList(QDir::Files),
              QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
+    // A new prefix is set up by the first program run in it; set up in the
+    // middle of a test run it has come out without its system DLLs. Set it
+    // up once here and wait until every Wine process of it has ended.
+    QVERIFY(runWine(QStringLiteral(LORVANE_WINE), {u"wineboot"_s, u"--init"_s}));
+    QVERIFY(runWine(QStringLiteral(LORVANE_WINESERVER), {u"-w"_s}));
 }
 
 void TestUnpackWindows::cleanupTestCase() {
