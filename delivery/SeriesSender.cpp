@@ -22,14 +22,13 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
     const QString seriesId = start.seriesId.isEmpty() ? newSeriesId() : start.seriesId;
     checkSizeLimit(input, client.sizeLimit(), seriesId);
 
-    const std::function<void(qint64)> noWork = [](qint64) {};
     for (int i = std::max(1, start.firstLetter); i <= input.letterCount; ++i) {
         const bool closing = i == input.letterCount;
         const QString carried =
             closing ? input.appDir + u"unpack.exe"_s : VolumePath(input.workDir, i);
         if (hooks.letterStarting)
             hooks.letterStarting(i, QFileInfo(carried).size());
-        client.Send(buildLetter(input, i, seriesId), hooks.work ? hooks.work : noWork);
+        client.Send(buildLetter(input, i, seriesId), hooks.work);
         if (hooks.letterSent)
             hooks.letterSent(i);
     }
