@@ -112,7 +112,8 @@ std::optional<RelayAddress> parseRelay(const QString &text) {
 
 QString relayFieldRefusal(const QString &text) {
     const QString relay = text.trimmed();
-    if (schemeOf(relay) && userInfoOf(relay.mid(schemeOf(relay)->scheme.size())).contains(u':'))
+    const SchemeForm *form = schemeOf(relay);
+    if (form && userInfoOf(relay.mid(form->scheme.size())).contains(u':'))
         return u"The SMTP server field holds a password (user:password@). The field is saved "
                "to lorvane.ini as typed, so write only the user name there; the password is "
                "asked for when sending."_s;
