@@ -1,7 +1,6 @@
 #include "series/LetterText.h"
 
 #include "series/Volumes.h"
-#include "series/WorkDir.h"
 #include "settings/AppError.h"
 #include "settings/Cp1251.h"
 
@@ -60,11 +59,11 @@ void saveMessageTxt(const QString &path, const QString &memoText) {
         throw AppError(u"Cannot create file \"%1\". %2"_s.arg(path, file.errorString()));
 }
 
-int WriteLetterText(const QString &appDir, QString &memoText, const QStringList &captions,
-                    const QString &fileListMsg, const QString &finalMsg) {
-    const int letterCount = LetterCountOf(WorkDirOf(appDir));
+void WriteLetterText(const QString &appDir, QString &memoText, const QStringList &volumes,
+                     const QStringList &captions, const QString &fileListMsg,
+                     const QString &finalMsg) {
+    const int letterCount = int(volumes.size()) + 1;
     for (const QString &line : letterBlockLines(letterCount, captions, fileListMsg, finalMsg))
         memoText = appendMemoLine(memoText, line);
     saveMessageTxt(appDir + u"message.txt"_s, memoText);
-    return letterCount;
 }

@@ -23,7 +23,8 @@ QByteArray messageTxtBytes(const QString &memoText);
 // Throws AppError naming the file when it cannot be created or written.
 void saveMessageTxt(const QString &path, const QString &memoText);
 
-// Appends the block for the series in workDir to memoText, saves the text as
-// appDir + "message.txt" and returns the letter count (volumes + 1).
-int WriteLetterText(const QString &appDir, QString &memoText, const QStringList &captions,
-                    const QString &fileListMsg, const QString &finalMsg);
+// Appends the block for the series of these volumes to memoText and saves the
+// text as appDir + "message.txt".
+void WriteLetterText(const QString &appDir, QString &memoText, const QStringList &volumes,
+                     const QStringList &captions, const QString &fileListMsg,
+                     const QString &finalMsg);

@@ -92,11 +92,11 @@ QString VolumePath(const QString &workDir, int n) {
     return workDir + u"a.7z."_s + CorrectExt(n);
 }
 
-int LetterCountOf(const QString &workDir) {
-    int n = 1;
-    while (QFile::exists(VolumePath(workDir, n)))
-        ++n;
-    return n;
+QStringList volumesIn(const QString &workDir) {
+    QStringList volumes;
+    for (int n = 1; QFile::exists(VolumePath(workDir, n)); ++n)
+        volumes.append(VolumePath(workDir, n));
+    return volumes;
 }
 
 int ReadPartSize(const QString &sizeText) {
@@ -116,8 +116,8 @@ QByteArray listFileBytes(const QStringList &fullPaths) {
     return bytes;
 }
 
-void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-               const PackHooks &hooks) {
+QStringList PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+                      const PackHooks &hooks) {
     for (const QString &path : fullPaths) {
         if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
             throw AppError::refusal(refusal);
@@ -164,4 +164,5 @@ void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSize
         throw AppError(u"Cannot rename %1 to %2"_s.arg(unsplit, VolumePath(workDir, 1)));
     if (!listRemoved)
         throw AppError(u"Cannot delete the list file %1"_s.arg(listPath));
+    return volumesIn(workDir);
 }

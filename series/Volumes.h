@@ -8,8 +8,9 @@
 QString CorrectExt(int n);
 // WorkDir + "a.7z." + CorrectExt(n).
 QString VolumePath(const QString &workDir, int n);
-// The first volume number without a file: volumes + 1.
-int LetterCountOf(const QString &workDir);
+// The volumes in workDir, ".001" on up to the first missing number. Packing
+// reads the folder this way once; everything after it carries what PackFiles returned.
+QStringList volumesIn(const QString &workDir);
 // The size combo's text as kilobytes: blanks before it, a sign, decimal digits.
 // Any other text (also trailing blanks, or a value beyond 32 bits) gives 1000.
 int ReadPartSize(const QString &sizeText);
@@ -25,5 +26,6 @@ struct PackHooks {
 // Writes "list.bak", runs AppDir + "7za", deletes the list and renames an
 // unsplit "a.7z" to "a.7z.001". When the archive was not made it throws an
 // AppError refusal with the message to show (the archiver's own lines quoted).
-void PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
-               const PackHooks &hooks = {});
+// Returns the volumes it made, in series order.
+QStringList PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
+                      const PackHooks &hooks = {});

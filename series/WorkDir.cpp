@@ -31,6 +31,8 @@ QStringList ownFilesIn(const QString &workDir) {
     return own;
 }
 
+// The clean-up is housekeeping and fails silently: a file it leaves behind is
+// the next clean-up's, and packing reports a work folder it cannot use.
 void runCleanup(const QString &appDir, bool createWorkDir) {
     const QString scriptPath = appDir + u"del.bat"_s;
     QFile script(scriptPath);
@@ -38,7 +40,7 @@ void runCleanup(const QString &appDir, bool createWorkDir) {
         script.write(cleanupScript(WorkDirOf(appDir), createWorkDir));
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        RunAndWait(scriptPath, QString(), kShowHide);
+        (void)RunAndWait(scriptPath, QString(), kShowHide);
     }
     QFile::remove(scriptPath);
 }

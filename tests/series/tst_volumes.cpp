@@ -44,7 +44,7 @@ class TestVolumes : public QObject {
   private slots:
     void correctExt_data();
     void correctExt();
-    void letterCountWalksToTheFirstGap();
+    void volumesWalkToTheFirstGap();
     void partSize_data();
     void partSize();
     void listFileLines();
@@ -80,15 +80,15 @@ void TestVolumes::correctExt() {
     QCOMPARE(VolumePath(u"/w/temp/"_s, n), u"/w/temp/a.7z."_s + text);
 }
 
-void TestVolumes::letterCountWalksToTheFirstGap() {
+void TestVolumes::volumesWalkToTheFirstGap() {
     TestAppDir app;
     const QString workDir = WorkDirOf(app.path());
-    QCOMPARE(LetterCountOf(workDir), 1); // no folder at all
+    QCOMPARE(volumesIn(workDir), QStringList()); // no folder at all
     QVERIFY(QDir().mkpath(workDir));
-    QCOMPARE(LetterCountOf(workDir), 1);
+    QCOMPARE(volumesIn(workDir), QStringList());
     for (int n : {1, 2, 4})
         QVERIFY(writeFile(VolumePath(workDir, n), "v"));
-    QCOMPARE(LetterCountOf(workDir), 3);
+    QCOMPARE(volumesIn(workDir), QStringList({VolumePath(workDir, 1), VolumePath(workDir, 2)}));
 }
 
 void TestVolumes::partSize_data() {
@@ -144,14 +144,16 @@ void TestVolumes::packsIntoVolumesThatRestore() {
     QVERIFY(writeFile(sources + u"first file.bin"_s, first));
     QVERIFY(writeFile(sources + u"Второй.bin"_s, second));
 
+    QStringList made;
     const QString result = outcomeOf([&] {
-        PackFiles(appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
+        made = PackFiles(appDir, {sources + u"first file.bin"_s, sources + u"Второй.bin"_s}, 100);
     });
 
     QCOMPARE(result, u"ok"_s);
     QCOMPARE(filesIn(workDir), QStringList({u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.003"_s}));
     QVERIFY(QFileInfo(VolumePath(workDir, 1)).size() <= 100 * 1024);
-    QCOMPARE(LetterCountOf(workDir), 4);
+    QCOMPARE(made,
+             QStringList({VolumePath(workDir, 1), VolumePath(workDir, 2), VolumePath(workDir, 3)}));
     QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
 
     const QString restored = base.file(u"restored/"_s);
@@ -165,9 +167,12 @@ void TestVolumes::singleVolumeIsNamed001() {
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
 
-    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000); }), u"ok"_s);
+    QStringList made;
+    QCOMPARE(outcomeOf([&] { made = PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000); }),
+             u"ok"_s);
 
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"a.7z.001"_s}));
+    QCOMPARE(made, QStringList({VolumePath(WorkDirOf(app.path()), 1)}));
     const QString restored = app.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(WorkDirOf(app.path()), 1), restored));
     QCOMPARE(fileBytes(restored + u"small.txt"_s), QByteArray("hello"));
@@ -176,8 +181,10 @@ void TestVolumes::singleVolumeIsNamed001() {
 void TestVolumes::emptyListIsNoError() {
     TestAppDir app(true);
     PrepareWorkDir(app.path());
-    QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {}, 1000); }), u"ok"_s);
-    QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 2);
+    QStringList made;
+    QCOMPARE(outcomeOf([&] { made = PackFiles(app.path(), {}, 1000); }), u"ok"_s);
+    QCOMPARE(made, QStringList({VolumePath(WorkDirOf(app.path()), 1)}));
+    QCOMPARE(volumesIn(WorkDirOf(app.path())), made);
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
 }
 
@@ -263,7 +270,7 @@ void TestVolumes::refusesNamesTheListCannotCarry() {
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
     QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
-    QCOMPARE(LetterCountOf(WorkDirOf(app.path())), 1);
+    QCOMPARE(volumesIn(WorkDirOf(app.path())), QStringList());
 }
 
 void TestVolumes::refusesAFolderTooLongForTheCommandLine() {
@@ -276,7 +283,7 @@ void TestVolumes::refusesAFolderTooLongForTheCommandLine() {
     const QString result = outcomeOf([&] { PackFiles(appDir, {}, 1000); });
 
     QVERIFY2(result.contains(u"too long"_s), qPrintable(result));
-    QCOMPARE(LetterCountOf(WorkDirOf(appDir)), 1);
+    QCOMPARE(volumesIn(WorkDirOf(appDir)), QStringList());
     QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
 }
 
