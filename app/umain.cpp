@@ -81,8 +81,10 @@ IniStore TfoMain::settings() const {
 
 void TfoMain::FormCreate() {
     const QString iniPath = AppDir + u"lorvane.ini"_s;
+    // A default file that cannot be written goes unreported: every read then
+    // gives its default, and the first settings write names the problem.
     if (!QFile::exists(iniPath))
-        writeDefaultSettingsFile(iniPath);
+        (void)writeDefaultSettingsFile(iniPath);
 
     for (const LetterField field : kLetterFields)
         fillFromDictionary(field);

@@ -22,7 +22,7 @@ class Tfoabout;
 class TfoIniEdit;
 
 // The main window: the letter fields, the text, the file list and the commands.
-class TfoMain : public TBorderlessForm, public SendSource {
+class TfoMain : public TBorderlessForm {
     Q_OBJECT
   public:
     // appDir: the program folder, ending in '/'.
@@ -133,12 +133,11 @@ class TfoMain : public TBorderlessForm, public SendSource {
     // The field of each dictionary.
     DropCombo *fieldOf(LetterField field) const;
 
-    // What the send dialog reads and runs.
-    QString appDir() const override { return AppDir; }
-    QString sizeLineText() const override;
-    SeriesRequest seriesRequest() const override;
-    SeriesInput produceSeries(const SeriesRequest &request,
-                              const ProductionHooks &dialogSteps) override;
+    // What producing a series takes, as the fields stand now.
+    SeriesRequest seriesRequest() const;
+    // Produces the series with the packing window and the letter text shown;
+    // the caller's steps run before packing and right after the archiver has ended.
+    SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &callerSteps);
     // The memo's lines as it shows them, wrapped rows included.
     QStringList memoDisplayedLines() const;
     // The full paths and captions of the listed files, in list order.

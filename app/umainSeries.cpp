@@ -6,6 +6,7 @@
 #include "delivery/SeriesProduction.h"
 #include "series/WorkDir.h"
 #include "series/uPacking.h"
+#include "settings/AppError.h"
 #include "settings/IniStore.h"
 #include "widgets/DropCombo.h"
 #include "widgets/Prompts.h"
@@ -34,9 +35,17 @@ QList<FieldInput> TfoMain::letterFields() const {
     return fields;
 }
 
+// "ok" or the message to show, as the other windows expect it of the main window.
 QString TfoMain::CheckInput() {
-    return checkInput(settings(), letterFields(),
-                      {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom});
+    try {
+        checkInput(settings(), letterFields(),
+                   {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom});
+    } catch (const AppError &failure) {
+        if (!failure.isRefusal())
+            throw;
+        return failure.message();
+    }
+    return u"ok"_s;
 }
 
 SeriesRequest TfoMain::seriesRequest() const {
@@ -56,23 +65,19 @@ SeriesRequest TfoMain::seriesRequest() const {
     return request;
 }
 
-QString TfoMain::sizeLineText() const {
-    return lbAttachedFiles->text();
-}
-
 SeriesInput TfoMain::produceSeries(const SeriesRequest &request,
-                                   const ProductionHooks &dialogSteps) {
+                                   const ProductionHooks &callerSteps) {
     // The packing window shows while the archiver runs; the main window
     // refuses to close meanwhile.
     TfoPacking progress(WorkDir(), this);
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
-    ProductionHooks hooks = dialogSteps;
+    ProductionHooks hooks = callerSteps;
     hooks.packing.whileArchiving = [&progress] { progress.tick(); };
-    hooks.packing.afterArchiver = [&progress, dialogStep = dialogSteps.packing.afterArchiver] {
+    hooks.packing.afterArchiver = [&progress, callerStep = callerSteps.packing.afterArchiver] {
         progress.hide();
-        if (dialogStep)
-            dialogStep();
+        if (callerStep)
+            callerStep();
     };
     hooks.showLetterText = [this](const QString &memoText) {
         Memo1->setPlainText(memoText);

@@ -9,6 +9,8 @@
 #include "widgets/DropCombo.h"
 #include "widgets/Prompts.h"
 
+#include <QLabel>
+
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,9 @@ QList<QWidget *> TfoMain::secondaryWindows() const {
 
 void TfoMain::SendbyLorvane1Click() {
     if (!foSendDialog)
-        foSendDialog = new TfoSendDialog(*this, this);
-    foSendDialog->Open();
+        foSendDialog = new TfoSendDialog(AppDir, this);
+    foSendDialog->Open({seriesRequest(), lbAttachedFiles->text(),
+                        [this](const SeriesRequest &request, const ProductionHooks &steps) {
+                            return produceSeries(request, steps);
+                        }});
 }

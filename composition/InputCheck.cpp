@@ -1,7 +1,10 @@
 #include "composition/InputCheck.h"
 
 #include "composition/AddressCheck.h"
+#include "settings/AppError.h"
 #include "settings/IniStore.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -15,12 +18,14 @@ QString textOf(const QList<FieldInput> &fields, LetterField which) {
     return {};
 }
 
-QString addressResult(const QList<FieldInput> &fields, const InputMessages &messages) {
+// The message for the first address that fails.
+std::optional<QString> addressFault(const QList<FieldInput> &fields,
+                                    const InputMessages &messages) {
     if (!LooksLikeAddress(textOf(fields, LetterField::From)))
         return messages.incorrectFrom;
     if (!LooksLikeAddress(textOf(fields, LetterField::To)))
         return messages.incorrectTo;
-    return u"ok"_s;
+    return std::nullopt;
 }
 
 // A line break would carry the rest of the text onto lines of their own in
@@ -32,8 +37,8 @@ bool fitsOneLine(const QString &text) {
 
 } // namespace
 
-QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages) {
-    const QString result = addressResult(fields, messages);
+void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages) {
+    const std::optional<QString> fault = addressFault(fields, messages);
     // Recorded whatever the result, so that a mistyped address is offered again.
     for (const FieldInput &input : fields) {
         if (input.known.contains(input.text, Qt::CaseSensitive) || !fitsOneLine(input.text))
@@ -42,5 +47,6 @@ QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputM
         store.writeString(place.section, place.prefix + QString::number(input.known.size() + 1),
                           input.text);
     }
-    return result;
+    if (fault)
+        throw AppError::refusal(*fault);
 }

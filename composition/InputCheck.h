@@ -21,6 +21,7 @@ struct InputMessages {
 };
 
 // Tests sender and recipient, then records each field text that its
-// dictionary lacks, unless it holds a line break. Returns "ok" or the message
-// to show. A refused settings write throws AppError.
-QString checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);
+// dictionary lacks, unless it holds a line break. A refused address throws an
+// AppError refusal with the language's message, once the texts are recorded;
+// a refused settings write throws AppError.
+void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);

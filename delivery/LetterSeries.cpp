@@ -57,10 +57,10 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
     letter.SetSender(input.sender);
     letter.SetRecipients(input.recipients.trimmed());
     letter.SetPriority(Priority::Normal);
-    if (i < input.letterCount) {
+    if (i < input.letterCount()) {
         letter.SetSubject(input.subject + u" (Part "_s + CorrectExt(i) + u'/' +
-                          QString::number(input.letterCount) + u')');
-        letter.AddFileAttachment(VolumePath(input.workDir, i));
+                          QString::number(input.letterCount()) + u')');
+        letter.AddFileAttachment(input.volumes.at(i - 1));
     } else {
         letter.SetSubject(input.subject);
         letter.AddFileAttachment(input.appDir + u"unpack.exe"_s);
@@ -78,9 +78,7 @@ void checkHeaderTexts(const SeriesInput &input) {
     letter.SetSender(input.sender);
     letter.SetRecipients(input.recipients);
     letter.SetSubject(input.subject);
-    const QString refusal = headerTextRefusal(letter);
-    if (!refusal.isEmpty())
-        throw AppError::refusal(u"Message refused: %1."_s.arg(refusal));
+    checkHeaderTexts(letter);
 }
 
 void checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit,
@@ -90,14 +88,14 @@ void checkSizeLimit(const SeriesInput &input, std::optional<qint64> limit,
     int firstTooBig = 0;
     qint64 firstTooBigSize = 0;
     qint64 volumeOverhead = 0; // a volume letter without its volume
-    for (int i = 1; i <= input.letterCount; ++i) {
+    for (int i = 1; i <= input.letterCount(); ++i) {
         const MailMessage letter = buildLetter(input, i, seriesId);
         const qint64 size = mimeSize(letter, MimeOptions());
-        if (i == input.letterCount && size > *limit)
+        if (i == input.letterCount() && size > *limit)
             throw AppError::refusal(
                 u"The SMTP server accepts letters of at most %1 KB; the closing letter with unpack.exe needs %2 KB."_s
                     .arg(kilobytes(*limit), kilobytes(size)));
-        if (i == input.letterCount)
+        if (i == input.letterCount())
             break;
         if (size > *limit && firstTooBig == 0) {
             firstTooBig = i;
@@ -137,8 +135,8 @@ void writeOutbox(const SeriesInput &input) {
     const QString seriesId = newSeriesId();
     MimeOptions options;
     options.draft = true;
-    for (int i = 1; i <= input.letterCount; ++i) {
-        const QString path = outbox + outboxFileName(i, input.letterCount);
+    for (int i = 1; i <= input.letterCount(); ++i) {
+        const QString path = outbox + outboxFileName(i, input.letterCount());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw AppError(u"Cannot write %1: %2"_s.arg(path, file.errorString()));

@@ -14,7 +14,9 @@ struct SeriesInput {
     QString recipients;
     QString subject;
     QStringList bodyLines;
-    int letterCount = 1; // volumes + 1
+    // As packing made them, in series order.
+    QStringList volumes;
+    int letterCount() const { return int(volumes.size()) + 1; }
 };
 
 // Letter i (1-based, volumes first, then the closing letter at letterCount).
@@ -24,7 +26,7 @@ QString letterMessageId(const QString &seriesId, int i);
 // A fresh random id for one series.
 QString newSeriesId();
 // Throws an AppError refusal, "Message refused: ...", naming the first sender,
-// recipient or subject that cannot be sent (see headerTextRefusal).
+// recipient or subject that cannot be sent (see checkHeaderTexts of a letter).
 void checkHeaderTexts(const SeriesInput &input);
 
 // Returns when every letter of the series fits the relay's SIZE limit (none,

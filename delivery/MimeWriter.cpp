@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +36,8 @@ bool hasControlCharacter(const QString &text) {
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-// Why a sender or recipient text cannot go into the envelope and the headers, or "".
-QString mailboxRefusal(const QString &mailbox, const QString &role) {
+// Why a sender or recipient text cannot go into the envelope and the headers.
+std::optional<QString> mailboxFault(const QString &mailbox, const QString &role) {
     if (hasLineBreak(mailbox))
         return u"the %1 holds a line break"_s.arg(role);
     if (hasControlCharacter(mailboxDisplayName(mailbox)))
@@ -44,7 +45,22 @@ QString mailboxRefusal(const QString &mailbox, const QString &role) {
     const QString address = mailboxAddress(mailbox);
     if (!isPlainAddress(address))
         return u"the %1 address \"%2\" is not a plain e-mail address"_s.arg(role, address);
-    return {};
+    return std::nullopt;
+}
+
+// Why the message's header texts cannot be written.
+std::optional<QString> headerTextFault(const MailMessage &message) {
+    if (auto fault = mailboxFault(message.sender(), u"sender"_s))
+        return fault;
+    for (const QString &recipient : message.recipients()) {
+        if (auto fault = mailboxFault(recipient, u"recipient"_s))
+            return fault;
+    }
+    if (hasLineBreak(message.subject()))
+        return u"the subject holds a line break"_s;
+    if (hasLineBreak(message.messageId()) || hasLineBreak(message.inReplyTo()))
+        return u"a message id holds a line break"_s;
+    return std::nullopt;
 }
 
 // RFC 2047 B words (at most 75 characters each), separated by folding white space.
@@ -270,27 +286,14 @@ class ContentWriter {
 
 } // namespace
 
-QString headerTextRefusal(const MailMessage &message) {
-    const QString senderRefusal = mailboxRefusal(message.sender(), u"sender"_s);
-    if (!senderRefusal.isEmpty())
-        return senderRefusal;
-    for (const QString &recipient : message.recipients()) {
-        const QString refusal = mailboxRefusal(recipient, u"recipient"_s);
-        if (!refusal.isEmpty())
-            return refusal;
-    }
-    if (hasLineBreak(message.subject()))
-        return u"the subject holds a line break"_s;
-    if (hasLineBreak(message.messageId()) || hasLineBreak(message.inReplyTo()))
-        return u"a message id holds a line break"_s;
-    return {};
+void checkHeaderTexts(const MailMessage &message) {
+    if (const std::optional<QString> fault = headerTextFault(message))
+        throw AppError::refusal(u"Message refused: %1."_s.arg(*fault));
 }
 
 void writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
                const std::function<void(qint64)> &onWork) {
-    const QString refusal = headerTextRefusal(message);
-    if (!refusal.isEmpty())
-        throw AppError::refusal(u"Message refused: "_s + refusal);
+    checkHeaderTexts(message);
     const QByteArray boundary = boundaryOf(options);
     const QByteArray header = headerBlock(message, options, boundary);
     if (out.write(header) != header.size())

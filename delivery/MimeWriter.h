@@ -21,13 +21,15 @@ inline constexpr qint64 kProgressStep = 2000;
 // (everything after the header block) written so far, after each write and at
 // every multiple of kProgressStep, each of which it gets exactly once.
 // Throws AppError when a file cannot be read or out fails, and a refusal when
-// a header text cannot be written (see headerTextRefusal).
+// a header text cannot be written (see checkHeaderTexts).
 void writeMime(QIODevice &out, const MailMessage &message, const MimeOptions &options,
                const std::function<void(qint64)> &onWork = {});
 
 // The exact size writeMime would write, without reading the attachments' contents.
 qint64 mimeSize(const MailMessage &message, const MimeOptions &options);
 
-// Why the message's header texts cannot be written, or "": a CR or LF in one, a
-// sender or recipient that is no plain address, or a control character in a name.
-QString headerTextRefusal(const MailMessage &message);
+// Throws the AppError refusal "Message refused: <why>." when a header text
+// cannot be written: a CR or LF in one, a sender or recipient that is no plain
+// address, or a control character in a name. Every check of a letter's header
+// texts goes through here, so a fault reads the same wherever it is found.
+void checkHeaderTexts(const MailMessage &message);

@@ -1,5 +1,7 @@
 #include "delivery/RelayAddress.h"
 
+#include "settings/AppError.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -83,10 +85,7 @@ QString userInfoOf(const QString &authority) {
     return at < 0 ? QString() : authority.left(at);
 }
 
-} // namespace
-
-std::optional<RelayAddress> parseRelay(const QString &text) {
-    const QString relay = text.trimmed();
+std::optional<RelayAddress> parseForm(const QString &relay) {
     const SchemeForm *form = schemeOf(relay);
     if (!form)
         return parseHostPort(relay, 25);
@@ -110,14 +109,34 @@ std::optional<RelayAddress> parseRelay(const QString &text) {
     return address;
 }
 
-QString relayFieldRefusal(const QString &text) {
+} // namespace
+
+std::optional<RelayAddress> parseRelay(const QString &text) {
+    const QString relay = text.trimmed();
+    std::optional<RelayAddress> address = parseForm(relay);
+    if (address)
+        address->text = relay;
+    return address;
+}
+
+bool relayFieldHoldsPassword(const QString &text) {
     const QString relay = text.trimmed();
     const SchemeForm *form = schemeOf(relay);
-    if (form && userInfoOf(relay.mid(form->scheme.size())).contains(u':'))
-        return u"The SMTP server field holds a password (user:password@). The field is saved "
-               "to lorvane.ini as typed, so write only the user name there; the password is "
-               "asked for when sending."_s;
-    return {};
+    return form && userInfoOf(relay.mid(form->scheme.size())).contains(u':');
+}
+
+RelayAddress relayOf(const QString &text) {
+    if (relayFieldHoldsPassword(text))
+        throw AppError::refusal(
+            u"The SMTP server field holds a password (user:password@). The field is saved "
+            "to lorvane.ini as typed, so write only the user name there; the password is "
+            "asked for when sending."_s);
+    const std::optional<RelayAddress> relay = parseRelay(text);
+    if (!relay)
+        throw AppError(u"Cannot connect to SMTP server \"%1\": not a host name, host:port, "
+                       "[IPv6 address]:port, smtp://[user@]host[:port] or "
+                       "smtps://[user@]host[:port]"_s.arg(text));
+    return *relay;
 }
 
 QString relayDisplayName(const RelayAddress &relay) {

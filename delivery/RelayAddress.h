@@ -19,6 +19,8 @@ struct RelayAddress {
     RelaySecurity security = RelaySecurity::Plain;
     // The login name; only the secure forms carry one.
     QString user;
+    // The field as typed, blanks around it dropped, as messages name it.
+    QString text;
 };
 
 // "host", "host:port", "[IPv6]:port", or a bare IPv6 address on port 25;
@@ -27,9 +29,13 @@ struct RelayAddress {
 // Blanks around it are ignored; nothing for any other text.
 std::optional<RelayAddress> parseRelay(const QString &relay);
 
-// Why the relay field may not be used as it stands, or "": a password written
-// into it would be saved to the settings file with the field.
-QString relayFieldRefusal(const QString &relay);
+// True when the field holds a password (user:password@), which would be saved
+// to the settings file with the field.
+bool relayFieldHoldsPassword(const QString &relay);
+
+// The relay field parsed once for a send: a password in it is a refusal, any
+// text parseRelay does not take an error; both throw AppError.
+RelayAddress relayOf(const QString &relay);
 
 // The relay as messages name it: "host:port", an IPv6 host in brackets.
 QString relayDisplayName(const RelayAddress &relay);

@@ -2,7 +2,6 @@
 
 #include "series/LetterText.h"
 #include "series/WorkDir.h"
-#include "settings/AppError.h"
 #include "settings/IniStore.h"
 
 using namespace Qt::StringLiterals;
@@ -18,10 +17,7 @@ SeriesInput seriesHeaders(const SeriesRequest &request) {
 }
 
 SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
-                                       request.inputMessages);
-    if (checked != u"ok"_s)
-        throw AppError::refusal(checked);
+    checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields, request.inputMessages);
 
     SeriesInput input = seriesHeaders(request);
     checkHeaderTexts(input);
@@ -30,11 +26,11 @@ SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &h
     PrepareWorkDir(request.appDir);
     if (hooks.beforePacking)
         hooks.beforePacking();
-    PackFiles(request.appDir, request.paths, partSizeKb, hooks.packing);
+    input.volumes = PackFiles(request.appDir, request.paths, partSizeKb, hooks.packing);
 
     QString memoText = request.memoText;
-    input.letterCount = WriteLetterText(request.appDir, memoText, request.captions,
-                                        request.fileListMsg, request.finalMsg);
+    WriteLetterText(request.appDir, memoText, input.volumes, request.captions, request.fileListMsg,
+                    request.finalMsg);
     input.bodyLines = hooks.showLetterText ? hooks.showLetterText(memoText) : memoLines(memoText);
     return input;
 }

@@ -20,6 +20,24 @@ QString resumePath(const QString &workDir) {
     return workDir + QLatin1String(kResumeFileName);
 }
 
+// The volumes of the series the point was recorded for.
+QStringList recordedVolumes(const QString &workDir, const ResumePoint &point) {
+    QStringList volumes;
+    for (int n = 1; n < point.letterCount; ++n)
+        volumes.append(VolumePath(workDir, n));
+    return volumes;
+}
+
+// Every recorded volume still there, and none beyond them: the folder holds
+// the very series the first letters came from.
+bool recordedVolumesThere(const QString &workDir, const ResumePoint &point) {
+    for (int n = 1; n < point.letterCount; ++n) {
+        if (!QFile::exists(VolumePath(workDir, n)))
+            return false;
+    }
+    return !QFile::exists(VolumePath(workDir, point.letterCount));
+}
+
 } // namespace
 
 QByteArray seriesFingerprint(const SeriesRequest &request) {
@@ -66,7 +84,7 @@ std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteAr
         point.bodyLines.append(line.toString());
     const bool whole = !point.seriesId.isEmpty() && point.letterCount >= 2 &&
                        point.nextLetter >= 1 && point.nextLetter <= point.letterCount &&
-                       LetterCountOf(workDir) == point.letterCount;
+                       recordedVolumesThere(workDir, point);
     if (!whole || point.fingerprint != fingerprint)
         return std::nullopt;
     return point;
@@ -75,7 +93,7 @@ std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteAr
 SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &point) {
     SeriesInput input = seriesHeaders(request);
     input.bodyLines = point.bodyLines;
-    input.letterCount = point.letterCount;
+    input.volumes = recordedVolumes(input.workDir, point);
     return input;
 }
 

@@ -1,20 +1,18 @@
 #include "delivery/SeriesSender.h"
 
 #include "delivery/SmtpClient.h"
-#include "series/Volumes.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-bool connectRelay(SmtpClient &client, const QString &relay) {
+void connectRelay(SmtpClient &client, const RelayAddress &relay) {
     if (client.Connected())
         client.Disconnect();
-    client.SetHost(relay);
-    const std::optional<RelayAddress> address = parseRelay(relay);
-    const bool secure = address && address->security != RelaySecurity::Plain;
-    client.Connect(secure ? kSecureConnectTimeoutMs : kConnectTimeoutMs);
-    return client.Connected();
+    const bool secure = relay.security != RelaySecurity::Plain;
+    client.Connect(relay, secure ? kSecureConnectTimeoutMs : kConnectTimeoutMs);
+    if (!client.Connected())
+        throw AppError::refusal(u"SMTP server not aviable"_s);
 }
 
 void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
@@ -22,10 +20,9 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
     const QString seriesId = start.seriesId.isEmpty() ? newSeriesId() : start.seriesId;
     checkSizeLimit(input, client.sizeLimit(), seriesId);
 
-    for (int i = std::max(1, start.firstLetter); i <= input.letterCount; ++i) {
-        const bool closing = i == input.letterCount;
-        const QString carried =
-            closing ? input.appDir + u"unpack.exe"_s : VolumePath(input.workDir, i);
+    for (int i = std::max(1, start.firstLetter); i <= input.letterCount(); ++i) {
+        const bool closing = i == input.letterCount();
+        const QString carried = closing ? input.appDir + u"unpack.exe"_s : input.volumes.at(i - 1);
         if (hooks.letterStarting)
             hooks.letterStarting(i, QFileInfo(carried).size());
         client.Send(buildLetter(input, i, seriesId), hooks.work);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/LetterSeries.h"
+#include "delivery/RelayAddress.h"
 
 #include <functional>
 
@@ -25,9 +26,9 @@ struct SendStart {
 };
 
 // Drops an earlier connection and connects to relay within the connect
-// time-out of its form. False when no connection is open afterwards; a
-// connect that fails outright throws AppError.
-bool connectRelay(SmtpClient &client, const QString &relay);
+// time-out of its form. A connect that fails throws AppError; no connection
+// open afterwards is the refusal "SMTP server not aviable".
+void connectRelay(SmtpClient &client, const RelayAddress &relay);
 
 // Sends letters start.firstLetter to input.letterCount of the series over the
 // connected client: the volume letters, then the closing letter. Checks the

@@ -145,18 +145,11 @@ void SmtpClient::Disconnect() {
     drop();
 }
 
-void SmtpClient::Connect(int timeoutMs) {
+void SmtpClient::Connect(const RelayAddress &relay, int timeoutMs) {
     drop();
-    if (const QString refusal = relayFieldRefusal(m_relay); !refusal.isEmpty())
-        throw AppError::refusal(refusal);
-    const std::optional<RelayAddress> relay = parseRelay(m_relay);
-    if (!relay)
-        throw AppError(u"Cannot connect to SMTP server \"%1\": not a host name, host:port, "
-                       "[IPv6 address]:port, smtp://[user@]host[:port] or "
-                       "smtps://[user@]host[:port]"_s.arg(m_relay));
-    openSocket(*relay, timeoutMs);
+    openSocket(relay, timeoutMs);
     try {
-        greet(*relay);
+        greet(relay);
     } catch (const AppError &) {
         drop();
         throw;
@@ -168,7 +161,7 @@ void SmtpClient::openSocket(const RelayAddress &relay, int timeoutMs) {
     if (relay.security != RelaySecurity::Plain) {
         if (!QSslSocket::supportsSsl())
             throw AppError(
-                u"Cannot connect to SMTP server %1: this system offers no TLS"_s.arg(m_relay));
+                u"Cannot connect to SMTP server %1: this system offers no TLS"_s.arg(relay.text));
         tls = tlsConfiguration(m_caFile);
     }
 
@@ -181,7 +174,7 @@ void SmtpClient::openSocket(const RelayAddress &relay, int timeoutMs) {
         const QHostInfo info = QHostInfo::fromName(relay.host);
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
             throw AppError(u"Cannot connect to SMTP server %1: host not found (%2)"_s.arg(
-                m_relay, info.errorString()));
+                relay.text, info.errorString()));
         addresses = info.addresses();
     }
 
@@ -200,7 +193,7 @@ void SmtpClient::openSocket(const RelayAddress &relay, int timeoutMs) {
                         : socket->errorString();
         socket->abort();
     }
-    throw AppError(u"Cannot connect to SMTP server %1: %2"_s.arg(m_relay, lastError));
+    throw AppError(u"Cannot connect to SMTP server %1: %2"_s.arg(relay.text, lastError));
 }
 
 // TLS with the server's certificate checked against the trusted authorities
@@ -293,9 +286,7 @@ void SmtpClient::logIn(const RelayAddress &relay, const QStringList &ehloLines) 
 void SmtpClient::Send(const MailMessage &message, const std::function<void(qint64)> &onWork) {
     if (!Connected())
         throw AppError(u"Not connected to the SMTP server"_s);
-    const QString refusal = headerTextRefusal(message);
-    if (!refusal.isEmpty())
-        throw AppError(u"Message refused: "_s + refusal);
+    checkHeaderTexts(message);
     // A missing file must fail before the transaction, never halfway through the data.
     for (const QString &path : message.attachments()) {
         QFile file(path);

@@ -48,8 +48,6 @@ class SmtpClient {
     bool Connected() const;
     // QUIT, then close.
     void Disconnect();
-    // Any form parseRelay takes.
-    void SetHost(const QString &relay) { m_relay = relay; }
     // The login's password, for a relay that names a user.
     void SetPassword(const QString &password) { m_password = password; }
     // A PEM file of further authorities to trust besides the system's.
@@ -60,7 +58,7 @@ class SmtpClient {
     // Resolves, connects within timeoutMs, sets up TLS where the form asks for
     // it, reads the greeting, EHLO (HELO when refused on a plain session) and
     // logs in when the relay names a user.
-    void Connect(int timeoutMs);
+    void Connect(const RelayAddress &relay, int timeoutMs);
     // One mail transaction: RSET, MAIL FROM, RCPT TO each, DATA, the message, ".".
     // onWork gets the bytes of content written so far for this letter after each write.
     void Send(const MailMessage &message, const std::function<void(qint64)> &onWork = {});
@@ -99,7 +97,6 @@ class SmtpClient {
     void drop();
 
     SmtpLimits m_limits;
-    QString m_relay = QStringLiteral("localhost");
     QString m_password;
     QString m_caFile;
     std::function<void()> m_whileWaiting;

@@ -1,15 +1,11 @@
 #include "delivery/uSendDialog.h"
 
 #include "delivery/MimeWriter.h"
-#include "delivery/PasswordStore.h"
-#include "delivery/SeriesSender.h"
-#include "series/WorkDir.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -56,8 +52,8 @@ QProgressBar *bar(QWidget *parent, const QString &name, int y) {
 
 } // namespace
 
-TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_source(source) {
+TfoSendDialog::TfoSendDialog(const QString &appDir, QWidget *owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_appDir(appDir) {
     setObjectName(u"foSendDialog"_s);
     setWindowTitle(u"Send mail"_s);
     setSizeGripEnabled(true);
@@ -119,22 +115,22 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
 }
 
 IniStore TfoSendDialog::settings() const {
-    return IniStore(m_source.appDir() + u"lorvane.ini"_s);
+    return IniStore(m_appDir + u"lorvane.ini"_s);
 }
 
 void TfoSendDialog::FormCreate() {
     edRelay->setText(settings().readString(u"system"_s, u"account"_s, u"localhost"_s));
 }
 
-void TfoSendDialog::Open() {
-    const SeriesRequest request = m_source.seriesRequest();
-    lbFrom->setText(request.sender);
+void TfoSendDialog::Open(const SendRequest &request) {
+    m_request = request;
+    lbFrom->setText(request.series.sender);
     lbFrom->adjustSize();
-    lbTo->setText(request.recipients);
+    lbTo->setText(request.series.recipients);
     lbTo->adjustSize();
-    lbAttachedFiles->setText(m_source.sizeLineText());
+    lbAttachedFiles->setText(request.sizeLine);
     lbAttachedFiles->adjustSize();
-    offerResume(request);
+    offerResume();
     SpeedButton1->setEnabled(true);
     setOuterHeight(200);
     SpeedButton2->setText(u"Cancel"_s);
@@ -145,8 +141,8 @@ void TfoSendDialog::Open() {
 
 // A series whose send broke off can go on where it stopped, as long as its
 // volumes are still there and nothing that makes it was changed.
-void TfoSendDialog::offerResume(const SeriesRequest &request) {
-    m_resume = resumableSeries(WorkDirOf(request.appDir), seriesFingerprint(request));
+void TfoSendDialog::offerResume() {
+    m_resume = resumeOffer(m_request.series);
     cbResume->setVisible(m_resume.has_value());
     if (!m_resume)
         return;
@@ -182,7 +178,7 @@ void TfoSendDialog::FormClose() {
     // in the settings file, where "[section]" would open a section; a
     // password written into the field would lie there in the clear.
     const QString relay = edRelay->text();
-    if (relay.contains(u'\r') || relay.contains(u'\n') || !relayFieldRefusal(relay).isEmpty())
+    if (relay.contains(u'\r') || relay.contains(u'\n') || relayFieldHoldsPassword(relay))
         return;
     Prompts::runCommand(this, [&] { settings().writeString(u"system"_s, u"account"_s, relay); });
 }
@@ -199,52 +195,15 @@ void TfoSendDialog::SpeedButton1Click() {
 }
 
 void TfoSendDialog::SendCommand() {
-    const QString relay = edRelay->text();
-    const std::optional<Prompts::PasswordAnswer> login = askLogin(relay);
-    if (!login)
+    SendOrder order;
+    order.relayText = edRelay->text();
+    order.request = m_request.series;
+    order.request.sender = lbFrom->text();
+    order.request.recipients = lbTo->text().trimmed();
+    if (m_resume && cbResume->isVisible() && cbResume->isChecked())
+        order.resume = m_resume;
+    if (runSendCommand(IdSMTP1, order, commandHooks()) == SendEnd::Cancelled)
         return; // Escape at the password prompt: nothing is sent
-    IdSMTP1.SetPassword(login->password);
-    IdSMTP1.SetCaFile(settings().readString(u"system"_s, u"cafile"_s, QString()));
-    if (!connectLoggingIn(relay, *login))
-        return Prompts::message(this, u"SMTP server not aviable"_s);
-
-    SeriesRequest request = m_source.seriesRequest();
-    request.sender = lbFrom->text();
-    request.recipients = lbTo->text().trimmed();
-    SeriesInput input;
-    ResumePoint point;
-    if (m_resume && cbResume->isVisible() && cbResume->isChecked()) {
-        // The rest of the broken series: no recording, packing or second letter text.
-        point = *m_resume;
-        input = resumedSeriesInput(request, point);
-        setOuterHeight(300);
-    } else {
-        ProductionHooks steps;
-        steps.beforePacking = [this] { setOuterHeight(300); };
-        steps.packing.afterArchiver = [this] {
-            raise();
-            activateWindow();
-            QCoreApplication::processEvents();
-        };
-        input = m_source.produceSeries(request, steps);
-        point = {newSeriesId(), 1, input.letterCount, seriesFingerprint(request), input.bodyLines};
-    }
-    m_resume.reset();
-    cbResume->hide();
-    LetterCount = input.letterCount;
-
-    SendHooks hooks;
-    hooks.letterStarting = [this](int i, qint64 fileSize) {
-        CurrentLetter = i;
-        CurrentFileSize = fileSize;
-    };
-    hooks.work = [this](qint64 count) { IdSMTP1Work(count); };
-    hooks.letterSent = [this](int i) {
-        if (i < LetterCount)
-            ProgressBar1->setValue(int(double(i + 1) / (LetterCount + 1) * 100));
-        QCoreApplication::processEvents();
-    };
-    sendResumable(IdSMTP1, input, hooks, point);
 
     ProgressBar1->setValue(100);
     ProgressBar2->setValue(100);
@@ -252,34 +211,37 @@ void TfoSendDialog::SendCommand() {
     Prompts::message(this, u"Job done"_s);
 }
 
-// The password for a relay whose form names a user: from the keyring, or
-// asked for. An empty answer for a relay without a user; nothing when cancelled.
-std::optional<Prompts::PasswordAnswer> TfoSendDialog::askLogin(const QString &relayText) {
-    const std::optional<RelayAddress> relay = parseRelay(relayText);
-    if (!relay || relay->user.isEmpty())
-        return Prompts::PasswordAnswer{};
-    const KeyringLookup stored = readRelayPassword(relay->user, relay->host);
-    if (stored.password)
-        return Prompts::PasswordAnswer{*stored.password, false};
-    return Prompts::askPassword(this, u"Password for %1 at %2"_s.arg(relay->user, relay->host),
-                                stored.unavailable);
-}
-
-// Connects and logs in; a refused login forgets a remembered password, a
-// login that worked keeps one the user asked to remember.
-bool TfoSendDialog::connectLoggingIn(const QString &relayText,
-                                     const Prompts::PasswordAnswer &login) {
-    const std::optional<RelayAddress> relay = parseRelay(relayText);
-    try {
-        if (!connectRelay(IdSMTP1, relayText))
-            return false;
-    } catch (const LoginRefused &) {
-        forgetRelayPassword(relay->user, relay->host);
-        throw;
-    }
-    if (login.remember && relay && !relay->user.isEmpty())
-        rememberRelayPassword(relay->user, relay->host, login.password);
-    return true;
+SendCommandHooks TfoSendDialog::commandHooks() {
+    SendCommandHooks hooks;
+    hooks.askPassword = [this](const QString &question, const QString &rememberUnavailable) {
+        const std::optional<Prompts::PasswordAnswer> answer =
+            Prompts::askPassword(this, question, rememberUnavailable);
+        return answer ? std::optional(LoginAnswer{answer->password, answer->remember})
+                      : std::nullopt;
+    };
+    hooks.produce = m_request.produce;
+    hooks.progressStarting = [this] { setOuterHeight(300); };
+    hooks.afterArchiver = [this] {
+        raise();
+        activateWindow();
+        QCoreApplication::processEvents();
+    };
+    hooks.seriesReady = [this](int letterCount) {
+        m_resume.reset();
+        cbResume->hide();
+        LetterCount = letterCount;
+    };
+    hooks.sending.letterStarting = [this](int i, qint64 fileSize) {
+        CurrentLetter = i;
+        CurrentFileSize = fileSize;
+    };
+    hooks.sending.work = [this](qint64 count) { IdSMTP1Work(count); };
+    hooks.sending.letterSent = [this](int i) {
+        if (i < LetterCount)
+            ProgressBar1->setValue(int(double(i + 1) / (LetterCount + 1) * 100));
+        QCoreApplication::processEvents();
+    };
+    return hooks;
 }
 
 void TfoSendDialog::IdSMTP1Work(qint64 count) {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "delivery/SeriesProduction.h"
-#include "delivery/SeriesResume.h"
+#include "delivery/SendCommand.h"
 #include "delivery/SmtpClient.h"
 
 #include "settings/IniStore.h"
-#include "widgets/Prompts.h"
 
 #include <QDialog>
 
@@ -16,20 +14,12 @@ class QLineEdit;
 class QProgressBar;
 class QToolButton;
 
-// What the send dialog needs from the window that opens it.
-class SendSource {
-  public:
-    virtual QString appDir() const = 0;
-    virtual QString sizeLineText() const = 0;
-    // What producing a series takes, as the fields stand now.
-    virtual SeriesRequest seriesRequest() const = 0;
-    // Produces the series; the dialog's own steps run before packing and
-    // right after the archiver has ended.
-    virtual SeriesInput produceSeries(const SeriesRequest &request,
-                                      const ProductionHooks &dialogSteps) = 0;
-
-  protected:
-    ~SendSource() = default;
+// What the opening window hands the send dialog each time it opens it.
+struct SendRequest {
+    // What producing a series takes, as the fields stand.
+    SeriesRequest series;
+    QString sizeLine;
+    SeriesProducer produce;
 };
 
 // The send dialog: the relay, sender and recipient, and the progress of the
@@ -37,10 +27,11 @@ class SendSource {
 class TfoSendDialog : public QDialog {
     Q_OBJECT
   public:
-    TfoSendDialog(SendSource &source, QWidget *owner);
+    // appDir: the program folder, whose settings file keeps the relay.
+    TfoSendDialog(const QString &appDir, QWidget *owner);
 
-    // Copies sender, recipient and the size line from the source, then shows modally.
-    void Open();
+    // Copies sender, recipient and the size line from the request, then shows modally.
+    void Open(const SendRequest &request);
 
     QLabel *Label1 = nullptr;
     QLineEdit *edRelay = nullptr;
@@ -82,12 +73,12 @@ class TfoSendDialog : public QDialog {
     void FormCreate();
     void FormClose();
     void SendCommand();
-    void offerResume(const SeriesRequest &request);
-    std::optional<Prompts::PasswordAnswer> askLogin(const QString &relayText);
-    bool connectLoggingIn(const QString &relayText, const Prompts::PasswordAnswer &login);
+    void offerResume();
+    SendCommandHooks commandHooks();
     IniStore settings() const;
 
-    SendSource &m_source;
+    const QString m_appDir;
+    SendRequest m_request;
     bool m_sending = false;
     bool m_closeRequested = false;
     std::optional<ResumePoint> m_resume;

@@ -81,7 +81,7 @@ int main(int argc, char *argv[]) {
     help.addResource(QTextDocument::ImageResource, QUrl(u"dictionary-editor.png"_s),
                      picture(main.foIniEditFrom));
     main.foIniEditFrom->close();
-    TfoSendDialog send(main, &main);
+    TfoSendDialog send(main.AppDir, &main);
     send.edRelay->setText(u"mail.example.com"_s);
     send.lbFrom->setText(main.DBComboBoxEh3->currentText());
     send.lbTo->setText(main.DBComboBoxEh1->currentText());

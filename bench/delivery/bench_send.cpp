@@ -31,11 +31,11 @@ int main(int argc, char **argv) {
     input.recipients = u"sink@example.org"_s;
     input.subject = u"Benchmark series"_s;
     input.bodyLines = {u"A benchmark letter."_s};
-    input.letterCount = LetterCountOf(input.workDir);
+    input.volumes = volumesIn(input.workDir); // made beforehand, not by this program
 
     qint64 volumeBytes = 0;
-    for (int i = 1; i < input.letterCount; ++i)
-        volumeBytes += QFileInfo(VolumePath(input.workDir, i)).size();
+    for (const QString &volume : std::as_const(input.volumes))
+        volumeBytes += QFileInfo(volume).size();
 
     qint64 reports = 0;
     bool encrypted = false;
@@ -45,8 +45,7 @@ int main(int argc, char **argv) {
         SmtpClient client;
         if (args.size() == 5)
             client.SetCaFile(args.at(4));
-        if (!connectRelay(client, args.at(1)))
-            throw AppError(u"No connection to "_s + args.at(1));
+        connectRelay(client, relayOf(args.at(1)));
         encrypted = client.encrypted();
         SendHooks hooks;
         hooks.work = [&](qint64) { ++reports; };
@@ -61,7 +60,7 @@ int main(int argc, char **argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("lorvane %s: %d letters, %.1f MB of volumes in %.2f s = %.1f MB/s, %lld progress "
                 "reports, peak RSS %.1f MB\n",
-                encrypted ? "over TLS" : "plain", input.letterCount, double(volumeBytes) / 1e6,
+                encrypted ? "over TLS" : "plain", input.letterCount(), double(volumeBytes) / 1e6,
                 seconds, double(volumeBytes) / 1e6 / seconds, static_cast<long long>(reports),
                 double(usage.ru_maxrss) / 1024);
     return 0;

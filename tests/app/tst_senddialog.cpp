@@ -104,7 +104,7 @@ class TestSendDialog : public QObject {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         TestAppDir dir;
         TfoMain main(dir.path());
-        TfoSendDialog dialog(main, &main);
+        TfoSendDialog dialog(main.AppDir, &main);
         dialog.ProgressBar2->setValue(7);
         dialog.CurrentFileSize = 100 * 1024;
         dialog.CurrentLetter = 3;
@@ -126,19 +126,21 @@ class TestSendDialog : public QObject {
         main.DBComboBoxEh1->setEditText(u"a@example.com, b@example.com"_s);
         main.Memo1->setPlainText(u".starts with a dot\nHello"_s);
         main.show(); // the body carries the memo's lines as shown
-        TfoSendDialog dialog(main, &main);
-        dialog.edRelay->setText(server.relay());
-        dialog.lbFrom->setText(main.DBComboBoxEh3->currentText());
-        dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
-        dialog.show();
         CapturedPrompts captured;
         QList<int> totals;
-        captured.onMessage = [&] { totals.append(dialog.ProgressBar1->value()); };
-
-        dialog.SpeedButton1Click();
+        QTimer::singleShot(0, [&] {
+            TfoSendDialog *shown = main.foSendDialog;
+            shown->edRelay->setText(server.relay());
+            captured.onMessage = [&totals, shown] { totals.append(shown->ProgressBar1->value()); };
+            shown->SpeedButton1->click();
+            shown->SpeedButton2->click();
+        });
+        main.SendbyLorvane1->trigger();
+        TfoSendDialog &dialog = *main.foSendDialog;
 
         QCOMPARE(captured.errors, QStringList());
         QCOMPARE(captured.messages, QStringList({u"Job done"_s}));
+        QCOMPARE(totals, QList<int>({100}));
         QVERIFY(!dialog.SpeedButton1->isEnabled());
         QCOMPARE(dialog.SpeedButton2->text(), u"Close"_s);
         QCOMPARE(dialog.ProgressBar1->value(), 100);
@@ -182,7 +184,7 @@ class TestSendDialog : public QObject {
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        main.foSendDialog = new TfoSendDialog(main, &main);
+        main.foSendDialog = new TfoSendDialog(main.AppDir, &main);
         TfoSendDialog *dialog = main.foSendDialog;
         dialog->edRelay->setText(server.relay());
         CapturedPrompts captured;
@@ -220,14 +222,18 @@ class TestSendDialog : public QObject {
         TfoMain main(fx.dir.path());
         main.addAttachments(fx.files);
         main.DBComboBoxEh4->setEditText(u"50"_s);
-        TfoSendDialog dialog(main, &main);
-        dialog.edRelay->setText(failure == u"relay"_s ? u"127.0.0.1:1"_s : server.relay());
-        dialog.lbFrom->setText(failure == u"sender"_s ? u"me"_s
-                                                      : main.DBComboBoxEh3->currentText());
-        main.DBComboBoxEh3->setEditText(dialog.lbFrom->text());
-        dialog.lbTo->setText(main.DBComboBoxEh1->currentText());
+        if (failure == u"sender"_s)
+            main.DBComboBoxEh3->setEditText(u"me"_s);
         CapturedPrompts captured;
-        dialog.SpeedButton1Click();
+        QTimer::singleShot(0, [&] {
+            TfoSendDialog *shown = main.foSendDialog;
+            shown->edRelay->setText(failure == u"relay"_s ? u"127.0.0.1:1"_s : server.relay());
+            shown->SpeedButton1->click();
+            shown->SpeedButton2->click();
+        });
+        main.SendbyLorvane1->trigger();
+        const TfoSendDialog &dialog = *main.foSendDialog;
+        QCOMPARE(dialog.lbFrom->text(), main.DBComboBoxEh3->currentText());
 
         QVERIFY(!captured.messages.contains(u"Job done"_s));
         QVERIFY(!dialog.SpeedButton1->isEnabled());

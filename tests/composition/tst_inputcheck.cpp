@@ -26,6 +26,16 @@ QList<FieldInput> fieldsWith(LetterField changed, const QString &text) {
     return fields;
 }
 
+// "ok" when the check passes, else its refusal's text (an error of another
+// kind marked as such).
+QString checkResult(const IniStore &store, LetterField field, const QString &text) {
+    const std::optional<AppError> failure =
+        failureOf([&] { checkInput(store, fieldsWith(field, text), kMessages); });
+    if (!failure)
+        return u"ok"_s;
+    return failure->isRefusal() ? failure->message() : u"error: "_s + failure->message();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LetterField)
@@ -63,7 +73,7 @@ void TestInputCheck::recordsNewTextsWhateverTheResult() {
     const IniStore store(dir.file(u"lorvane.ini"_s));
     QVERIFY(writeFile(store.filePath(), kIni));
 
-    QCOMPARE(checkInput(store, fieldsWith(field, text), kMessages), result);
+    QCOMPARE(checkResult(store, field, text), result);
     QCOMPARE(store.readString(section, key, u"<none>"_s), text);
 }
 
@@ -90,7 +100,7 @@ void TestInputCheck::lineBreaksNeverReachTheFile() {
     const IniStore store(dir.file(u"lorvane.ini"_s));
     QVERIFY(writeFile(store.filePath(), kIni));
 
-    QCOMPARE(checkInput(store, fieldsWith(field, text), kMessages), result);
+    QCOMPARE(checkResult(store, field, text), result);
     QCOMPARE(fileBytes(store.filePath()), kIni);
 }
 

@@ -33,12 +33,13 @@ struct SendFixture {
     bool writeVolumes(const QList<qint64> &sizes) {
         removeVolumes();
         bool written = true;
+        input.volumes.clear();
         for (int n = 1; n <= sizes.size(); ++n) {
             QFile volume(VolumePath(input.workDir, n));
             written =
                 written && volume.open(QIODevice::WriteOnly) && volume.resize(sizes.at(n - 1));
+            input.volumes.append(volume.fileName());
         }
-        input.letterCount = LetterCountOf(input.workDir);
         return written;
     }
 
@@ -50,7 +51,8 @@ struct SendFixture {
                                     QStringLiteral("-v%1k").arg(partKb)} +
                             names,
                         folder);
-        input.letterCount = LetterCountOf(input.workDir);
+        // 7-Zip stands in for packing here, so the series is what it left.
+        input.volumes = volumesIn(input.workDir);
         return packed;
     }
 
@@ -58,8 +60,7 @@ struct SendFixture {
     // the AppError that ended it, or "".
     QString send(SmtpClient &client, const QString &relay, const SendStart &start = {}) {
         return errorOf([&] {
-            if (!connectRelay(client, relay))
-                throw AppError(QStringLiteral("no connection"));
+            connectRelay(client, relayOf(relay));
             sendSeries(client, input, hooks(), start);
         });
     }

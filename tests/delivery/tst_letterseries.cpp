@@ -49,7 +49,7 @@ class TestLetterSeries : public QObject {
     // for byte, and threading on the first letter.
     void verifySeries(const PackedSeries &series, const QJsonArray &letters,
                       const QString &payloadDir) {
-        const int total = series.input.letterCount;
+        const int total = series.input.letterCount();
         QVERIFY(total >= 4);
         QCOMPARE(letters.size(), total);
         const QString firstId = letters.at(0).toObject().value(u"Message-ID"_s).toString();
@@ -88,7 +88,7 @@ class TestLetterSeries : public QObject {
     // The decoded volumes, put side by side again, unpack to the original files.
     void verifyRejoined(const PackedSeries &series, const QString &payloadDir) {
         QTemporaryDir rejoined;
-        for (int i = 1; i < series.input.letterCount; ++i) {
+        for (int i = 1; i < series.input.letterCount(); ++i) {
             const QString name = u"a.7z."_s + CorrectExt(i);
             QVERIFY(QFile::copy(payloadDir + u"/%1/"_s.arg(i) + name, rejoined.filePath(name)));
         }
@@ -105,7 +105,7 @@ class TestLetterSeries : public QObject {
         PackedSeries series;
         TestSmtpServer server;
         SmtpClient client;
-        QVERIFY(connectRelay(client, server.relay()));
+        QCOMPARE(errorOf([&] { connectRelay(client, relayOf(server.relay())); }), QString());
         QStringList events;
         QList<qint64> written;
         SendHooks hooks;
@@ -117,7 +117,7 @@ class TestLetterSeries : public QObject {
         hooks.letterSent = [&](int i) { events << u"letter %1 sent"_s.arg(i); };
         QCOMPARE(errorOf([&] { sendSeries(client, series.input, hooks); }), QString());
 
-        const int total = series.input.letterCount;
+        const int total = series.input.letterCount();
         QStringList expected;
         for (int i = 1; i <= total; ++i) {
             const QString carried =
@@ -153,7 +153,7 @@ class TestLetterSeries : public QObject {
         const QString error = series.send(client, server.relay());
         QVERIFY2(error.startsWith(u"Cannot read attachment "_s + series.app.file(u"unpack.exe"_s)),
                  qPrintable(error));
-        const int volumes = series.input.letterCount - 1;
+        const int volumes = series.input.letterCount() - 1;
         QCOMPARE(series.sent.size(), volumes);
         QCOMPARE(series.sent.last(), volumes);
         QTemporaryDir payload;
@@ -180,7 +180,7 @@ class TestLetterSeries : public QObject {
         writeOutbox(series.input);
 
         QStringList expected;
-        for (int i = 1; i <= series.input.letterCount; ++i)
+        for (int i = 1; i <= series.input.letterCount(); ++i)
             expected.append(u"letter-%1.eml"_s.arg(CorrectExt(i)));
         QCOMPARE(QDir(outbox).entryList({u"*.eml"_s}, QDir::Files, QDir::Name), expected);
         QCOMPARE(fileBytes(outbox + u"keep.txt"_s), QByteArray("mine"));

@@ -106,8 +106,9 @@ class TestSecureRelay : public QObject {
                               QStringList{u"--auth"_s, u"alice:pw"_s});
         SmtpClient client;
         client.SetCaFile(certificates.authority());
-        const std::optional<AppError> failure = failureOf(
-            [&] { connectRelay(client, u"smtp://alice:pw@127.0.0.1:%1"_s.arg(server.port())); });
+        const std::optional<AppError> failure = failureOf([&] {
+            connectRelay(client, relayOf(u"smtp://alice:pw@127.0.0.1:%1"_s.arg(server.port())));
+        });
         QVERIFY(failure && failure->isRefusal());
         QVERIFY2(failure->message().contains(u"password"_s), qPrintable(failure->message()));
         QVERIFY(!client.Connected());
@@ -199,9 +200,9 @@ class TestSecureRelay : public QObject {
         SmtpClient client;
         client.SetCaFile(certificates.authority());
         client.SetPassword(u"not b"_s);
-        client.SetHost(secureRelay(u"smtp"_s, u"a"_s, server.port()));
         try {
-            client.Connect(kSecureConnectTimeoutMs);
+            client.Connect(relayOf(secureRelay(u"smtp"_s, u"a"_s, server.port())),
+                           kSecureConnectTimeoutMs);
             QFAIL("the login went through");
         } catch (const LoginRefused &refused) {
             QVERIFY(!refused.message().contains(u"not b"_s));

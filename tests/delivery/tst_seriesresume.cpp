@@ -86,15 +86,15 @@ class TestSeriesResume : public QObject {
         QVERIFY(fx.writeVolumes({100, 100, 100}));
         TestSmtpServer refusing({u"--refuse-rcpt-at"_s, u"2"_s});
         SmtpClient client;
-        QVERIFY(connectRelay(client, refusing.relay()));
-        const ResumePoint start{u"s1"_s, 1, fx.input.letterCount, "f", fx.input.bodyLines};
+        QCOMPARE(errorOf([&] { connectRelay(client, relayOf(refusing.relay())); }), QString());
+        const ResumePoint start{u"s1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
         QVERIFY(!errorOf([&] { sendResumable(client, fx.input, {}, start); }).isEmpty());
         const std::optional<ResumePoint> broken = resumableSeries(fx.input.workDir, "f");
         QVERIFY(broken);
         QCOMPARE(broken->nextLetter, 2);
 
         TestSmtpServer accepting;
-        QVERIFY(connectRelay(client, accepting.relay()));
+        QCOMPARE(errorOf([&] { connectRelay(client, relayOf(accepting.relay())); }), QString());
         QCOMPARE(errorOf([&] { sendResumable(client, fx.input, {}, *broken); }), QString());
         QCOMPARE(accepting.messages().size(), 3);
         QVERIFY(!QFile::exists(fx.input.workDir + u"series.resume"_s));

@@ -149,8 +149,8 @@ class TestSmtpClient : public QObject {
         QFETCH(bool, accepted);
         TestSmtpServer server({u"--long-ehlo"_s, QString::number(lines), QString::number(length)});
         SmtpClient client;
-        client.SetHost(server.relay());
-        const QString error = errorOf([&] { client.Connect(kConnectTimeoutMs); });
+        const QString error =
+            errorOf([&] { client.Connect(relayOf(server.relay()), kConnectTimeoutMs); });
         QCOMPARE(error, accepted ? QString() : u"The SMTP server sent an over-long reply (EHLO)"_s);
         QCOMPARE(client.Connected(), accepted);
     }
@@ -176,7 +176,7 @@ class TestSmtpClient : public QObject {
         QTest::addColumn<QString>("recipients");
         QTest::addColumn<QString>("refusal");
         const QString plain =
-            u"Message refused: the %1 address \"%2\" is not a plain e-mail address"_s;
+            u"Message refused: the %1 address \"%2\" is not a plain e-mail address."_s;
         QTest::newRow("parameters after the sender")
             << u"x@y.z> SIZE=1 BODY=8BITMIME"_s << u"to@example.org"_s
             << plain.arg(u"sender"_s, u"x@y.z> SIZE=1 BODY=8BITMIME"_s);
@@ -216,9 +216,8 @@ class TestSmtpClient : public QObject {
 
     void garbageRelayGivesConnectError() {
         SmtpClient client;
-        client.SetHost(u"host:abc"_s);
         QVERIFY(errorOf([&] {
-                    client.Connect(kConnectTimeoutMs);
+                    client.Connect(relayOf(u"host:abc"_s), kConnectTimeoutMs);
                 }).startsWith(u"Cannot connect to SMTP server"_s));
         QVERIFY(!client.Connected());
     }
@@ -229,8 +228,8 @@ class TestSmtpClient : public QObject {
         const quint16 port = probe.serverPort();
         probe.close();
         SmtpClient client;
-        client.SetHost(u"127.0.0.1:%1"_s.arg(port));
-        const QString error = errorOf([&] { client.Connect(kConnectTimeoutMs); });
+        const QString error = errorOf(
+            [&] { client.Connect(relayOf(u"127.0.0.1:%1"_s.arg(port)), kConnectTimeoutMs); });
         QVERIFY2(error.startsWith(u"Cannot connect to SMTP server 127.0.0.1:"_s),
                  qPrintable(error));
         QVERIFY(!client.Connected());
@@ -240,8 +239,9 @@ class TestSmtpClient : public QObject {
         FullListener listener;
         QVERIFY(listener.port() != 0);
         SmtpClient client;
-        client.SetHost(u"127.0.0.1:%1"_s.arg(listener.port()));
-        const QString error = errorOf([&] { client.Connect(kConnectTimeoutMs); });
+        const QString error = errorOf([&] {
+            client.Connect(relayOf(u"127.0.0.1:%1"_s.arg(listener.port())), kConnectTimeoutMs);
+        });
         QVERIFY2(error.contains(u"no connection within 30 ms"_s), qPrintable(error));
         QVERIFY(!client.Connected());
     }
@@ -415,8 +415,7 @@ class TestSmtpClient : public QObject {
     void notConnectedAfterDisconnect() {
         TestSmtpServer server;
         SmtpClient client;
-        client.SetHost(server.relay());
-        client.Connect(kConnectTimeoutMs);
+        client.Connect(relayOf(server.relay()), kConnectTimeoutMs);
         QVERIFY(client.Connected());
         client.Disconnect();
         QVERIFY(!client.Connected());
