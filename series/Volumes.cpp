@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +64,10 @@ QString failureMessage(const QString &archiver, const RunOutcome &outcome) {
     return u"The archive was not made: the archiver %1.\n\n%2"_s.arg(how, complaint);
 }
 
-// Why a path cannot stand as one line of the list file, or empty when it can.
+// Why a path cannot stand as one line of the list file.
 // The archiver reads '*' and '?' in a line as a pattern, and trims blanks and
 // tabs from the end of a line: either would pack other files than the one listed.
-QString listLineRefusal(const QString &path) {
+std::optional<QString> listLineRefusal(const QString &path) {
     if (path.contains(u'\n') || path.contains(u'\r'))
         return u"The archive was not made: the file name \"%1\" holds a line break, "
                "which the archiver's list file cannot carry. Rename the file and add it "
@@ -79,7 +80,7 @@ QString listLineRefusal(const QString &path) {
         return u"The archive was not made: the file name \"%1\" ends in a blank or a tab, "
                "which the archiver would drop and so pack another file or none. Rename the "
                "file and add it again."_s.arg(path);
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -119,8 +120,8 @@ QByteArray listFileBytes(const QStringList &fullPaths) {
 QStringList PackFiles(const QString &appDir, const QStringList &fullPaths, int partSizeKb,
                       const PackHooks &hooks) {
     for (const QString &path : fullPaths) {
-        if (const QString refusal = listLineRefusal(path); !refusal.isEmpty())
-            throw AppError::refusal(refusal);
+        if (const std::optional<QString> refusal = listLineRefusal(path))
+            throw AppError::refusal(*refusal);
     }
 
     const QString workDir = WorkDirOf(appDir);
