@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // No display name: the window system would add it to every window title.
     QApplication::setApplicationName(u"Lorvane"_s);
-    QApplication::setApplicationDisplayName(u"Lorvane"_s);
 
     TfoMain FoMain(QCoreApplication::applicationDirPath() + u'/');
     FoMain.show();

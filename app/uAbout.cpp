@@ -31,7 +31,7 @@ const QString kGreen = u"#008000"_s;
 
 } // namespace
 
-Tfoabout::Tfoabout(TfoMain *main) : TBorderlessForm(main), m_main(main) {
+Tfoabout::Tfoabout(TfoMain *main) : m_main(main) {
     setObjectName(u"foabout"_s);
     buildSecondaryCaptionBar(kWidth, u"About"_s);
     setFixedSize(kWidth, kHeight);
@@ -133,7 +133,7 @@ void Tfoabout::Label6Click() {
 }
 
 void Tfoabout::Label19Click() {
-    Prompts::openUrl(QUrl::fromLocalFile(m_main->AppDir + u"help.pdf"_s));
+    m_main->sbHelpClick();
 }
 
 bool Tfoabout::eventFilter(QObject *watched, QEvent *event) {

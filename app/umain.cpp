@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,8 @@ TfoMain::TfoMain(const QString &appDir, QWidget *parent)
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
     setFont(Artwork::arial(12));
+    // Tooltips are windows apart, in every window of the program alike.
+    QToolTip::setFont(font());
     workArea = [] { return QGuiApplication::primaryScreen()->availableGeometry(); };
 
     buildCaptionBand();
@@ -69,7 +72,10 @@ TfoMain::TfoMain(const QString &appDir, QWidget *parent)
     FormCreate();
 }
 
-TfoMain::~TfoMain() = default;
+TfoMain::~TfoMain() {
+    // Windows of their own, not children: they go with the main window.
+    qDeleteAll(secondaryWindows());
+}
 
 QString TfoMain::WorkDir() const {
     return WorkDirOf(AppDir);

@@ -169,6 +169,8 @@ class TfoMain : public TBorderlessForm {
     QList<FieldInput> letterFields() const;
     void fillFromDictionary(LetterField field);
     void HandOffSeries(const SeriesInput &input);
+    // Names the file or folder the system found no program for, to open by hand.
+    void tellNoProgramFor(const QString &path);
 
     QString m_lastDialogDir;
     // The secondary windows minimised with the main window, to restore with it.

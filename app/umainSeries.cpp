@@ -104,7 +104,9 @@ void TfoMain::HandOffSeries(const SeriesInput &input) {
     // The letters are written while the volumes are still in the work folder.
     writeOutbox(input);
     ClearWorkDir(AppDir);
-    Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"outbox/"_s));
+    const QString outbox = AppDir + u"outbox/"_s;
+    if (!Prompts::openUrl(QUrl::fromLocalFile(outbox)))
+        tellNoProgramFor(outbox);
 }
 
 QStringList TfoMain::memoDisplayedLines() const {

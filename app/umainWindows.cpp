@@ -9,8 +9,8 @@
 #include "widgets/DropCombo.h"
 #include "widgets/Prompts.h"
 
+#include <QDir>
 #include <QLabel>
-
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -22,24 +22,31 @@ void TfoMain::sbInfoClick() {
 }
 
 void TfoMain::sbHelpClick() {
-    Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"help.pdf"_s));
+    const QString help = AppDir + u"help.pdf"_s;
+    if (!Prompts::openUrl(QUrl::fromLocalFile(help)))
+        tellNoProgramFor(help);
+}
+
+void TfoMain::tellNoProgramFor(const QString &path) {
+    Prompts::message(this, u"The system has no program to open %1.\nPlease open it by hand."_s.arg(
+                               QDir::toNativeSeparators(path)));
 }
 
 void TfoMain::sbDicFromClick() {
     if (!foIniEditFrom)
-        foIniEditFrom = new TfoIniEditFrom(settings().filePath(), DBComboBoxEh3, this);
+        foIniEditFrom = new TfoIniEditFrom(settings().filePath(), DBComboBoxEh3);
     foIniEditFrom->Open();
 }
 
 void TfoMain::sbDicToClick() {
     if (!foIniEditTo)
-        foIniEditTo = new TfoIniEditTo(settings().filePath(), DBComboBoxEh1, this);
+        foIniEditTo = new TfoIniEditTo(settings().filePath(), DBComboBoxEh1);
     foIniEditTo->Open();
 }
 
 void TfoMain::sbDicSubjClick() {
     if (!foIniEditSubj)
-        foIniEditSubj = new TfoIniEditSubj(settings().filePath(), DBComboBoxEh2, this);
+        foIniEditSubj = new TfoIniEditSubj(settings().filePath(), DBComboBoxEh2);
     foIniEditSubj->Open();
 }
 

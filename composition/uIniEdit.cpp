@@ -22,8 +22,8 @@ constexpr int kRowHeight = 15;
 } // namespace
 
 TfoIniEdit::TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
-                       const QString &title, QPoint startAt, QWidget *owner)
-    : TBorderlessForm(owner), m_model(iniPath, dictionary), m_field(field) {
+                       const QString &title, QPoint startAt)
+    : m_model(iniPath, dictionary), m_field(field) {
     setFont(Artwork::arial(12));
     buildSecondaryCaptionBar(kWidth, title);
 

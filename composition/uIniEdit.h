@@ -13,9 +13,9 @@ class QToolButton;
 class TfoIniEdit : public TBorderlessForm {
     Q_OBJECT
   public:
-    // field shows the dictionary's list; owner keeps the editor above it.
+    // field shows the dictionary's list.
     TfoIniEdit(const QString &iniPath, LetterField dictionary, QComboBox *field,
-               const QString &title, QPoint startAt, QWidget *owner);
+               const QString &title, QPoint startAt);
 
     QToolButton *SpeedButt000on3 = nullptr; // add
     QToolButton *SpeedButton6 = nullptr;    // delete

@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfoIniEditFrom::TfoIniEditFrom(const QString &iniPath, QComboBox *field, QWidget *owner)
-    : TfoIniEdit(iniPath, LetterField::From, field, u"Edit \"From\" dictionary"_s, QPoint(211, 106),
-                 owner) {
+TfoIniEditFrom::TfoIniEditFrom(const QString &iniPath, QComboBox *field)
+    : TfoIniEdit(iniPath, LetterField::From, field, u"Edit \"From\" dictionary"_s,
+                 QPoint(211, 106)) {
     setObjectName(u"foIniEditFrom"_s);
 }

@@ -6,5 +6,5 @@
 class TfoIniEditFrom : public TfoIniEdit {
     Q_OBJECT
   public:
-    TfoIniEditFrom(const QString &iniPath, QComboBox *field, QWidget *owner);
+    TfoIniEditFrom(const QString &iniPath, QComboBox *field);
 };

@@ -2,8 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfoIniEditSubj::TfoIniEditSubj(const QString &iniPath, QComboBox *field, QWidget *owner)
+TfoIniEditSubj::TfoIniEditSubj(const QString &iniPath, QComboBox *field)
     : TfoIniEdit(iniPath, LetterField::Subject, field, u"Edit \"Subj\" dictionary"_s,
-                 QPoint(211, 106), owner) {
+                 QPoint(211, 106)) {
     setObjectName(u"foIniEditSubj"_s);
 }

@@ -6,5 +6,5 @@
 class TfoIniEditSubj : public TfoIniEdit {
     Q_OBJECT
   public:
-    TfoIniEditSubj(const QString &iniPath, QComboBox *field, QWidget *owner);
+    TfoIniEditSubj(const QString &iniPath, QComboBox *field);
 };

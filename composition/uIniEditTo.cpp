@@ -2,8 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfoIniEditTo::TfoIniEditTo(const QString &iniPath, QComboBox *field, QWidget *owner)
-    : TfoIniEdit(iniPath, LetterField::To, field, u"Edit \"To\" dictionary"_s, QPoint(531, 108),
-                 owner) {
+TfoIniEditTo::TfoIniEditTo(const QString &iniPath, QComboBox *field)
+    : TfoIniEdit(iniPath, LetterField::To, field, u"Edit \"To\" dictionary"_s, QPoint(531, 108)) {
     setObjectName(u"foIniEditTo"_s);
 }

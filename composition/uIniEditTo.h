@@ -6,5 +6,5 @@
 class TfoIniEditTo : public TfoIniEdit {
     Q_OBJECT
   public:
-    TfoIniEditTo(const QString &iniPath, QComboBox *field, QWidget *owner);
+    TfoIniEditTo(const QString &iniPath, QComboBox *field);
 };

@@ -35,7 +35,9 @@ KeyringLookup readRelayPassword(const QString &user, const QString &host) {
     case QKeychain::EntryNotFound:
         return {std::nullopt, {}};
     default:
-        return {std::nullopt, u"No system keyring answered: %1"_s.arg(job.errorString())};
+        return {std::nullopt,
+                u"No keyring is available to remember the password. The system says: %1"_s.arg(
+                    job.errorString())};
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +107,7 @@ TfoSendDialog::TfoSendDialog(const QString &appDir, QWidget *owner)
     cbResume->setFont(Artwork::arial(11));
     cbResume->move(12, 158);
     cbResume->hide();
+    cbResume->installEventFilter(this);
 
     // While the client waits for the server the dialog repaints and records a close.
     IdSMTP1.SetWaitHook([] { QCoreApplication::processEvents(); });
@@ -132,10 +132,12 @@ void TfoSendDialog::Open(const SendRequest &request) {
     lbAttachedFiles->adjustSize();
     offerResume();
     SpeedButton1->setEnabled(true);
-    setOuterHeight(200);
+    setOuterHeight(200 + m_offerRow);
     SpeedButton2->setText(u"Cancel"_s);
+    // Centred as a whole, frame and caption included.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    move(screen.x() + (screen.width() - frameGeometry().width()) / 2,
+         screen.y() + (screen.height() - m_outerHeight) / 2);
     exec();
 }
 
@@ -143,20 +145,56 @@ void TfoSendDialog::Open(const SendRequest &request) {
 // volumes are still there and nothing that makes it was changed.
 void TfoSendDialog::offerResume() {
     m_resume = resumeOffer(m_request.series);
+    if (m_resume) {
+        cbResume->setText(
+            u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter).arg(m_resume->letterCount));
+        cbResume->adjustSize();
+        cbResume->setChecked(true);
+    }
+    // Shown with its text, so that its row takes the text's height.
     cbResume->setVisible(m_resume.has_value());
-    if (!m_resume)
-        return;
-    cbResume->setText(
-        u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter).arg(m_resume->letterCount));
-    cbResume->adjustSize();
-    cbResume->setChecked(true);
 }
 
 void TfoSendDialog::setOuterHeight(int height) {
-    int frame = frameGeometry().height() - geometry().height();
-    if (frame <= 0) // not shown yet: the frame is the style's caption bar
-        frame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    resize(width(), height - frame);
+    m_outerHeight = height;
+    // The native window brings the frame where the platform knows it in
+    // advance; a window manager frames the window once it is on screen, and
+    // moveEvent then asks again.
+    winId();
+    m_frameHeight = frameGeometry().height() - geometry().height();
+    resize(width(), height - m_frameHeight);
+    repaint(); // whole, before a step that holds the thread (the archiver)
+}
+
+void TfoSendDialog::moveEvent(QMoveEvent *event) {
+    QDialog::moveEvent(event);
+    if (m_outerHeight > 0 && frameGeometry().height() - geometry().height() != m_frameHeight)
+        setOuterHeight(m_outerHeight);
+}
+
+void TfoSendDialog::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    // A bevel with nothing in view below it would draw a double line with the
+    // frame's bottom edge.
+    Bevel1->setVisible(Label7->y() < height());
+}
+
+bool TfoSendDialog::eventFilter(QObject *watched, QEvent *event) {
+    const auto type = event->type();
+    if (watched == cbResume && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        placeProgressArea();
+    return QDialog::eventFilter(watched, event);
+}
+
+// While the resume offer shows, its row has a space of its own: the progress
+// area moves down by the row's height.
+void TfoSendDialog::placeProgressArea() {
+    const int row = cbResume->isVisibleTo(this) ? cbResume->sizeHint().height() : 0;
+    const QList<QWidget *> area = {Bevel1, Label7,  Label10,     ProgressBar2,
+                                   Label6, Label11, ProgressBar1};
+    for (QWidget *part : area)
+        part->move(part->x(), part->y() + row - m_offerRow);
+    m_offerRow = row;
 }
 
 void TfoSendDialog::SpeedButton2Click() {

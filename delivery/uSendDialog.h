@@ -69,6 +69,11 @@ class TfoSendDialog : public QDialog {
 
     void done(int result) override;
 
+  protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void FormCreate();
     void FormClose();
@@ -76,6 +81,11 @@ class TfoSendDialog : public QDialog {
     void offerResume();
     SendCommandHooks commandHooks();
     IniStore settings() const;
+    void placeProgressArea();
+
+    int m_outerHeight = 0; // the outer height last asked for
+    int m_frameHeight = 0; // the frame's height it was reckoned with
+    int m_offerRow = 0;    // the resume offer's row while it shows, else 0
 
     const QString m_appDir;
     SendRequest m_request;

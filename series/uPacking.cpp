@@ -1,6 +1,7 @@
 #include "series/uPacking.h"
 
 #include "series/WorkDir.h"
+#include "widgets/Artwork.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ TfoPacking::TfoPacking(const QString &workDir, QWidget *owner)
     setObjectName(u"foPacking"_s);
     setWindowTitle(u"Packing"_s);
     setFixedSize(260, 86);
+    setFont(Artwork::arial(12));
     auto *column = new QVBoxLayout(this);
     auto *title = new QLabel(u"Packing the files with 7-Zip..."_s, this);
     QFont bold = title->font();

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+class ListGrip;
+
 // An editable combo box whose drop-down list shows 10 rows and can be
 // resized by a grip in its corner. A letter field's list also opens as soon
 // as a printable character is typed, keeping the typing in the field.
@@ -18,4 +20,10 @@ class DropCombo : public QComboBox {
   protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void fitTypingList();
+
+    ListGrip *m_typingGrip = nullptr;
+    bool m_passingKey = false;
 };

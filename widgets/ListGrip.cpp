@@ -52,5 +52,13 @@ void ListGrip::mouseMoveEvent(QMouseEvent *event) {
         return;
     const QPoint moved = event->globalPosition().toPoint() - m_pressedAt;
     const QSize smallest(3 * width(), 2 * height());
-    window()->resize((m_sizeAtPress + QSize(moved.x(), moved.y())).expandedTo(smallest));
+    // A fixed size, since each opening places the list anew at the size it
+    // reckons itself: held to this one, the list keeps the user's size.
+    window()->setFixedSize((m_sizeAtPress + QSize(moved.x(), moved.y())).expandedTo(smallest));
+    m_userSized = true;
+}
+
+void ListGrip::mouseReleaseEvent(QMouseEvent *event) {
+    // Passed on, the release would reach the list's window, which closes on it.
+    event->accept();
 }

@@ -1,5 +1,7 @@
 #include "widgets/PasswordPrompt.h"
 
+#include "widgets/Artwork.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,6 +15,7 @@ PasswordPrompt::PasswordPrompt(const QString &question, const QString &rememberU
     : QDialog(parent) {
     setObjectName(u"PasswordPrompt"_s);
     setWindowTitle(u"Lorvane"_s);
+    setFont(Artwork::arial(12));
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(question, this);
     label->setTextFormat(Qt::PlainText);

@@ -1,13 +1,16 @@
 #include "widgets/Prompts.h"
 
 #include "settings/AppError.h"
+#include "widgets/Artwork.h"
 #include "widgets/PasswordPrompt.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -21,22 +24,34 @@ Hooks &installed() {
 
 const QString kProgramName = u"Lorvane"_s;
 
+// The program's face, and wide enough for the window manager to show the
+// title beside its caption buttons (an icon and three buttons, each about a
+// caption bar's height wide).
+void showBox(QMessageBox::Icon icon, QWidget *parent, const QString &text) {
+    QMessageBox box(icon, kProgramName, text, QMessageBox::Ok, parent);
+    box.setFont(Artwork::arial(12));
+    box.setTextFormat(Qt::PlainText); // file names and server replies are never markup
+    const int captionBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const QFont title = Artwork::arial(13, true);
+    const int width = QFontMetrics(title).horizontalAdvance(kProgramName) + 4 * captionBar;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+    box.exec();
+}
+
 } // namespace
 
 void message(QWidget *parent, const QString &text) {
     if (installed().message)
         return installed().message(text);
-    QMessageBox box(QMessageBox::NoIcon, kProgramName, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText); // file names and server replies are never markup
-    box.exec();
+    showBox(QMessageBox::NoIcon, parent, text);
 }
 
 void error(QWidget *parent, const QString &text) {
     if (installed().error)
         return installed().error(text);
-    QMessageBox box(QMessageBox::Critical, kProgramName, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    showBox(QMessageBox::Critical, parent, text);
 }
 
 QStringList openFileNames(QWidget *parent, const QString &startDir) {
@@ -45,10 +60,10 @@ QStringList openFileNames(QWidget *parent, const QString &startDir) {
     return QFileDialog::getOpenFileNames(parent, QString(), startDir);
 }
 
-void openUrl(const QUrl &url) {
+bool openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,

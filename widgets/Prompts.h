@@ -18,8 +18,9 @@ void message(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 // The file-open dialog: several files, no filter; empty when cancelled.
 QStringList openFileNames(QWidget *parent, const QString &startDir);
-// The system shell's "open" for web pages, mail links and documents.
-void openUrl(const QUrl &url);
+// The system shell's "open" for web pages, mail links and documents; false
+// when the system has no program to hand it to.
+bool openUrl(const QUrl &url);
 
 // A password asked for, and whether the user wants it remembered.
 struct PasswordAnswer {
@@ -39,7 +40,7 @@ struct Hooks {
     std::function<void(const QString &)> message;
     std::function<void(const QString &)> error;
     std::function<QStringList(const QString &)> openFileNames;
-    std::function<void(const QUrl &)> openUrl;
+    std::function<bool(const QUrl &)> openUrl;
     std::function<std::optional<PasswordAnswer>(const QString &question,
                                                 const QString &rememberUnavailable)>
         askPassword;

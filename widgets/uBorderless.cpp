@@ -67,9 +67,12 @@ void TBorderlessForm::buildCaptionBar(QWidget *host, int height, const QString &
 }
 
 void TBorderlessForm::buildSecondaryCaptionBar(int width, const QString &title) {
-    // A tool window of its owner: window managers keep it above the owner
-    // and bring it back with it.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // An ordinary window of the program, not kept above the main window: a
+    // click on the main window brings that to the front. It leaves the screen
+    // and comes back with the main window, which minimises it along, and an
+    // open one does not keep the program running once the main window closes.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(title);
     buildCaptionBar(new QWidget(this), kSecondaryCaptionHeight, title);
     Panel11->setGeometry(0, 0, width, kSecondaryCaptionHeight);

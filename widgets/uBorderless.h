@@ -36,8 +36,8 @@ class TBorderlessForm : public QWidget {
   protected:
     // Builds the caption band inside host: picture, title at 4, 2, close button.
     void buildCaptionBar(QWidget *host, int height, const QString &title);
-    // A secondary window's own frame: a window of its own above its owner,
-    // with a caption bar across width and the close button at its end.
+    // A secondary window's own frame: a window of its own beside the main
+    // window, with a caption bar across width and the close button at its end.
     void buildSecondaryCaptionBar(int width, const QString &title);
     // A flat 20 x 20 picture button on the caption band.
     QToolButton *makeCaptionButton(const QIcon &icon, const QString &objectName);

@@ -38,11 +38,16 @@ struct Captured {
     QStringList messages;
     QStringList errors;
     QList<QUrl> opened;
+    bool programFound = true; // whether the system has a program for what is opened
     Prompts::Hooks hooks() {
         return {.message = [this](const QString &t) { messages.append(t); },
                 .error = [this](const QString &t) { errors.append(t); },
                 .openFileNames = {},
-                .openUrl = [this](const QUrl &u) { opened.append(u); },
+                .openUrl =
+                    [this](const QUrl &u) {
+                        opened.append(u);
+                        return programFound;
+                    },
                 .askPassword = {}};
     }
 };
@@ -159,6 +164,23 @@ class TestMailClient : public QObject {
         QCOMPARE(QDir(main.WorkDir()).entryList(QDir::Files), QStringList());
         QCOMPARE(captured.opened, QList<QUrl>({QUrl::fromLocalFile(dir.file(u"outbox/"_s))}));
         QVERIFY(!QFile::exists(dir.file(u"list.bak"_s)));
+    }
+
+    // With no program for folders the user learns where the letters lie.
+    void outboxWithoutProgramIsNamed() {
+        TestAppDir dir(true);
+        writeRandomFile(dir.file(u"unpack.exe"_s), 10);
+        TfoMain main(dir.path());
+        main.addAttachments({writeRandomFile(dir.file(u"files/small"_s), 10)});
+        Captured captured;
+        captured.programFound = false;
+        Prompts::ScopedHooks hooks(captured.hooks());
+        main.Sendbydefaultemailclient1->trigger();
+        QCOMPARE(captured.errors, QStringList());
+        const QString outbox = QDir::toNativeSeparators(dir.file(u"outbox/"_s));
+        QCOMPARE(captured.messages.size(), 2);
+        QVERIFY2(captured.messages.first().contains(outbox), qPrintable(captured.messages.first()));
+        QCOMPARE(captured.messages.last(), u"Job done"_s);
     }
 
     void handOffWithoutUnpacker() {

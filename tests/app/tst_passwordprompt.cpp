@@ -72,7 +72,8 @@ class TestPasswordPrompt : public QObject {
         QTest::addColumn<QString>("unavailable");
         QTest::newRow("a keyring answers") << QString();
         QTest::newRow("no keyring")
-            << u"No system keyring answered: Could not connect: No such file or directory"_s;
+            << u"No keyring is available to remember the password. The system says: "
+               "Could not connect: No such file or directory"_s;
     }
 
     void rememberBox() {

@@ -55,12 +55,19 @@ struct Sender {
         main->SendbyLorvane1->trigger();
     }
 
-    // The resume offer as the dialog shows it on opening, "" when none.
+    // The resume offer as the dialog shows it on opening, "" when none;
+    // offerHasItsRow tells whether it had a row of its own, the dialog grown by it.
+    bool offerHasItsRow = false;
     QString offer() {
         QString shown;
         QTimer::singleShot(0, [&] {
-            if (dialog()->cbResume->isVisibleTo(dialog()) && dialog()->cbResume->isChecked())
-                shown = dialog()->cbResume->text();
+            const QCheckBox *box = dialog()->cbResume;
+            if (box->isVisibleTo(dialog()) && box->isChecked()) {
+                shown = box->text();
+                offerHasItsRow =
+                    box->geometry().bottom() < dialog()->Bevel1->y() &&
+                    dialog()->frameGeometry().height() == 200 + box->sizeHint().height();
+            }
             dialog()->SpeedButton2->click();
         });
         main->SendbyLorvane1->trigger();
@@ -89,6 +96,7 @@ class TestResume : public QObject {
         QCOMPARE(sender.prompts.errors.size(), 1);
         QCOMPARE(first.messages().size(), 2);
         QCOMPARE(sender.offer(), u"Resume from letter 3 of 5"_s);
+        QVERIFY(sender.offerHasItsRow);
 
         sender.sendThrough(second.relay());
         QCOMPARE(second.messages().size(), 1);

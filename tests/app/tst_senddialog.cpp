@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -57,6 +58,13 @@ class TestSendDialog : public QObject {
             QVERIFY(dialog->SpeedButton1->isEnabled());
             QCOMPARE(dialog->SpeedButton2->text(), u"Cancel"_s);
             QCOMPARE(dialog->ProgressBar1->value(), 50);
+            // 200 high from the first opening on, frame and caption included,
+            // and centred as a whole.
+            const QRect outer = dialog->frameGeometry();
+            const QRect screen = dialog->screen()->geometry();
+            QCOMPARE(outer.height(), 200);
+            QCOMPARE(outer.top() - screen.top(), (screen.height() - 200) / 2);
+            QCOMPARE(outer.left() - screen.left(), (screen.width() - outer.width()) / 2);
             dialog->edRelay->clear();
             dialog->SpeedButton2->click();
         });

@@ -6,6 +6,7 @@
 #include "widgets/Prompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QScreen>
@@ -23,7 +24,8 @@ class TestAbout : public QObject {
     void linksReachTheShell();
     void hoverUnderlines_data();
     void hoverUnderlines();
-    void staysWithTheMainWindow();
+    void besideTheMainWindowNotAboveIt();
+    void helpWithoutProgramIsNamed();
     void outlined();
 };
 
@@ -91,7 +93,10 @@ void TestAbout::linksReachTheShell() {
     main.sbInfoClick();
     QList<QUrl> opened;
     Prompts::Hooks capture;
-    capture.openUrl = [&](const QUrl &url) { opened << url; };
+    capture.openUrl = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
     const Prompts::ScopedHooks hooks(capture);
 
     QTest::mouseClick(main.foAbout->findChild<QLabel *>(label), Qt::LeftButton);
@@ -125,17 +130,38 @@ void TestAbout::hoverUnderlines() {
     QCOMPARE(link->font(), before);
 }
 
-// A tool window transient for the main window, which is what makes the
-// platform tell a window manager to keep it above the main window and bring
-// it back with it.
-void TestAbout::staysWithTheMainWindow() {
+// An ordinary window beside the main window, transient for none: a window
+// manager keeps a tool or transient window above the main window, where it
+// would hide the main window's buttons. (It leaves the screen with the main
+// window: minimiseTakesTheSecondaryWindows in tst_mainwindow.)
+void TestAbout::besideTheMainWindowNotAboveIt() {
     TestAppDir dir;
     TfoMain main(dir.path());
     main.show();
     main.sbInfoClick();
     QVERIFY(main.foAbout->windowHandle());
-    QCOMPARE(main.foAbout->windowType(), Qt::Tool);
-    QCOMPARE(main.foAbout->windowHandle()->transientParent(), main.windowHandle());
+    QCOMPARE(main.foAbout->windowType(), Qt::Window);
+    QCOMPARE(main.foAbout->windowHandle()->transientParent(), nullptr);
+}
+
+// With no program for the help document, the help button and the help link
+// say where it lies, so that the user can open it by hand.
+void TestAbout::helpWithoutProgramIsNamed() {
+    TestAppDir dir;
+    TfoMain main(dir.path());
+    main.sbInfoClick();
+    QStringList messages;
+    Prompts::Hooks capture;
+    capture.openUrl = [](const QUrl &) { return false; };
+    capture.message = [&](const QString &text) { messages << text; };
+    const Prompts::ScopedHooks hooks(capture);
+
+    main.sbHelp->click();
+    QTest::mouseClick(main.foAbout->Label19, Qt::LeftButton);
+    QCOMPARE(messages.size(), 2);
+    for (const QString &text : std::as_const(messages))
+        QVERIFY2(text.contains(QDir::toNativeSeparators(dir.file(u"help.pdf"_s))),
+                 qPrintable(text));
 }
 
 // A one-pixel outline keeps the window apart from a white one behind it.

@@ -111,7 +111,7 @@ class TestIniEditors : public QObject {
     void editorsKeepToTheirOwnSection();
     void refusedWriteStopsTheSave_data();
     void refusedWriteStopsTheSave();
-    void staysWithTheMainWindow();
+    void besideTheMainWindowNotAboveIt();
     void columnFitsBesideTheScrollBar();
 };
 
@@ -376,17 +376,18 @@ void TestIniEditors::refusedWriteStopsTheSave() {
     QCOMPARE(rows(editor), (QStringList{u"a@x"_s, u"b@x"_s}));
 }
 
-// A tool window transient for the main window, which is what makes the
-// platform tell a window manager to keep it above the main window and bring
-// it back with it.
-void TestIniEditors::staysWithTheMainWindow() {
+// An ordinary window beside the main window, transient for none: a window
+// manager keeps a tool or transient window above the main window, where it
+// would hide the main window's buttons. (It leaves the screen with the main
+// window: minimiseTakesTheSecondaryWindows in tst_mainwindow.)
+void TestIniEditors::besideTheMainWindowNotAboveIt() {
     TestAppDir dir;
     TfoMain main(dir.path());
     main.show();
     TfoIniEdit *editor = open(main, dictionary(u"Subj"_s));
     QVERIFY(editor->windowHandle());
-    QCOMPARE(editor->windowType(), Qt::Tool);
-    QCOMPARE(editor->windowHandle()->transientParent(), main.windowHandle());
+    QCOMPARE(editor->windowType(), Qt::Window);
+    QCOMPARE(editor->windowHandle()->transientParent(), nullptr);
 }
 
 void TestIniEditors::columnFitsBesideTheScrollBar() {
