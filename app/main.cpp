@@ -1,4 +1,5 @@
 #include "app/umain.h"
+#include "platform/ProgramFiles.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(u"Lorvane"_s);
     QApplication::setApplicationDisplayName(u"Lorvane"_s);
 
-    TfoMain FoMain(QCoreApplication::applicationDirPath() + u'/');
+    TfoMain FoMain(runningAppDir());
     FoMain.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/uAbout.h"
 
 #include "app/umain.h"
+#include "platform/ProgramFiles.h"
 #include "series/LetterText.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
@@ -133,7 +134,7 @@ void Tfoabout::Label6Click() {
 }
 
 void Tfoabout::Label19Click() {
-    Prompts::openUrl(QUrl::fromLocalFile(m_main->AppDir + u"help.pdf"_s));
+    Prompts::openUrl(QUrl::fromLocalFile(helpFilePath(m_main->AppDir)));
 }
 
 bool Tfoabout::eventFilter(QObject *watched, QEvent *event) {

@@ -1,5 +1,6 @@
 #include "app/umain.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
@@ -53,7 +54,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QP
 } // namespace
 
 TfoMain::TfoMain(const QString &appDir, QWidget *parent)
-    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/') {
+    : TBorderlessForm(parent), AppDir(asAppDir(appDir)) {
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
     setFont(Artwork::arial(12));
@@ -76,11 +77,11 @@ QString TfoMain::WorkDir() const {
 }
 
 IniStore TfoMain::settings() const {
-    return IniStore(AppDir + u"lorvane.ini"_s);
+    return IniStore(settingsFilePath(AppDir));
 }
 
 void TfoMain::FormCreate() {
-    const QString iniPath = AppDir + u"lorvane.ini"_s;
+    const QString iniPath = settingsFilePath(AppDir);
     if (!QFile::exists(iniPath))
         writeDefaultSettingsFile(iniPath);
 

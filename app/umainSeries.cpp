@@ -4,6 +4,7 @@
 
 #include "composition/InputCheck.h"
 #include "delivery/SeriesProduction.h"
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "series/uPacking.h"
 #include "settings/IniStore.h"
@@ -99,7 +100,7 @@ void TfoMain::HandOffSeries(const SeriesInput &input) {
     // The letters are written while the volumes are still in the work folder.
     writeOutbox(input);
     ClearWorkDir(AppDir);
-    Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"outbox/"_s));
+    Prompts::openUrl(QUrl::fromLocalFile(outboxPath(AppDir)));
 }
 
 QStringList TfoMain::memoDisplayedLines() const {

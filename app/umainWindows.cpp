@@ -6,6 +6,7 @@
 #include "composition/uIniEditSubj.h"
 #include "composition/uIniEditTo.h"
 #include "delivery/uSendDialog.h"
+#include "platform/ProgramFiles.h"
 #include "widgets/DropCombo.h"
 #include "widgets/Prompts.h"
 
@@ -20,7 +21,7 @@ void TfoMain::sbInfoClick() {
 }
 
 void TfoMain::sbHelpClick() {
-    Prompts::openUrl(QUrl::fromLocalFile(AppDir + u"help.pdf"_s));
+    Prompts::openUrl(QUrl::fromLocalFile(helpFilePath(AppDir)));
 }
 
 void TfoMain::sbDicFromClick() {

@@ -16,9 +16,9 @@ QString textOf(const QList<FieldInput> &fields, LetterField which) {
 }
 
 QString addressResult(const QList<FieldInput> &fields, const InputMessages &messages) {
-    if (!LooksLikeAddress(textOf(fields, LetterField::From)))
+    if (!looksLikeAddress(textOf(fields, LetterField::From)))
         return messages.incorrectFrom;
-    if (!LooksLikeAddress(textOf(fields, LetterField::To)))
+    if (!looksLikeAddress(textOf(fields, LetterField::To)))
         return messages.incorrectTo;
     return u"ok"_s;
 }

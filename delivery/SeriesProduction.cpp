@@ -1,5 +1,6 @@
 #include "delivery/SeriesProduction.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/LetterText.h"
 #include "series/WorkDir.h"
 #include "settings/AppError.h"
@@ -18,7 +19,7 @@ SeriesInput seriesHeaders(const SeriesRequest &request) {
 }
 
 SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    const QString checked = checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields,
+    const QString checked = checkInput(IniStore(settingsFilePath(request.appDir)), request.fields,
                                        request.inputMessages);
     if (checked != u"ok"_s)
         throw AppError::refusal(checked);

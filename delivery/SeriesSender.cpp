@@ -1,6 +1,7 @@
 #include "delivery/SeriesSender.h"
 
 #include "delivery/SmtpClient.h"
+#include "platform/ProgramFiles.h"
 #include "series/Volumes.h"
 
 #include <QFileInfo>
@@ -24,8 +25,7 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
 
     for (int i = std::max(1, start.firstLetter); i <= input.letterCount; ++i) {
         const bool closing = i == input.letterCount;
-        const QString carried =
-            closing ? input.appDir + u"unpack.exe"_s : VolumePath(input.workDir, i);
+        const QString carried = closing ? unpackerPath(input.appDir) : VolumePath(input.workDir, i);
         if (hooks.letterStarting)
             hooks.letterStarting(i, QFileInfo(carried).size());
         client.Send(buildLetter(input, i, seriesId), hooks.work);

@@ -3,6 +3,7 @@
 #include "delivery/MimeWriter.h"
 #include "delivery/PasswordStore.h"
 #include "delivery/SeriesSender.h"
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
@@ -119,7 +120,7 @@ TfoSendDialog::TfoSendDialog(SendSource &source, QWidget *owner)
 }
 
 IniStore TfoSendDialog::settings() const {
-    return IniStore(m_source.appDir() + u"lorvane.ini"_s);
+    return IniStore(settingsFilePath(m_source.appDir()));
 }
 
 void TfoSendDialog::FormCreate() {

@@ -1,5 +1,6 @@
 #include "series/LetterText.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
 #include "settings/AppError.h"
@@ -65,6 +66,6 @@ int WriteLetterText(const QString &appDir, QString &memoText, const QStringList 
     const int letterCount = LetterCountOf(WorkDirOf(appDir));
     for (const QString &line : letterBlockLines(letterCount, captions, fileListMsg, finalMsg))
         memoText = appendMemoLine(memoText, line);
-    saveMessageTxt(appDir + u"message.txt"_s, memoText);
+    saveMessageTxt(letterTextPath(appDir), memoText);
     return letterCount;
 }

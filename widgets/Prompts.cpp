@@ -1,10 +1,10 @@
 #include "widgets/Prompts.h"
 
+#include "platform/OpenDocument.h"
 #include "settings/AppError.h"
 #include "widgets/PasswordPrompt.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -48,7 +48,7 @@ QStringList openFileNames(QWidget *parent, const QString &startDir) {
 void openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
-    QDesktopServices::openUrl(url);
+    openWithSystemHandler(url);
 }
 
 std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QUrl>
+
+// Hands a document, folder, web page or mail link to the system's handler
+// (its "open"). A library of its own: here it needs Qt Gui.
+void openWithSystemHandler(const QUrl &url);

@@ -1,0 +1,7 @@
+#include "platform/OpenDocument.h"
+
+#include <QDesktopServices>
+
+void openWithSystemHandler(const QUrl &url) {
+    QDesktopServices::openUrl(url);
+}
