@@ -17,7 +17,7 @@ inline QList<HostileFolder> portableHostileFolderNames() {
     return {
         {"plain", u"app"_s},
         {"spaces", u"my program  folder"_s},
-        {"ampersand", u"a & b&echo x> canary"_s},
+        {"ampersand", u"a & b&copy nul canary"_s},
         {"caret", u"up^^ ^& down"_s},
         {"percent", u"100%PATH% %% %~d0"_s},
         {"exclamation", u"wow!PATH! !"_s},

@@ -95,7 +95,7 @@ void TestRunAndWait::runsInTheProgramsFolder() {
     const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowHide);
 
     QVERIFY(outcome.started);
-    QCOMPARE(QDir(QString::fromLocal8Bit(outcome.output.trimmed())).canonicalPath(),
+    QCOMPARE(QDir(QString::fromUtf8(outcome.output.trimmed())).canonicalPath(),
              QDir(folder).canonicalPath());
 }
 

@@ -1,7 +1,7 @@
 // A stand-in program for tests of running programs, in plain C++ so that it
 // builds for every system. What it does depends on the name it is started
 // under (without an extension):
-//   where  prints its current directory
+//   where  prints its current directory in UTF-8
 //   args   prints each argument followed by '|'
 //   fails  prints "out" to standard output, "err" to standard error, ends with 3
 //   waits  ends once a file "go" appears in its current directory (1, after 20 s)
@@ -29,7 +29,11 @@ int waitForGo() {
 int main(int argc, char *argv[]) {
     const std::string name = std::filesystem::path(argv[0]).stem().string();
     if (name == "where") {
-        std::cout << std::filesystem::current_path().string() << '\n';
+        // UTF-8 on every system, whatever the folder's name holds.
+        const std::u8string where = std::filesystem::current_path().u8string();
+        std::cout.write(reinterpret_cast<const char *>(where.data()),
+                        std::streamsize(where.size()));
+        std::cout << '\n';
     } else if (name == "args") {
         for (int i = 1; i < argc; ++i)
             std::cout << argv[i] << '|';
