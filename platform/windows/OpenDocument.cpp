@@ -1,9 +1,10 @@
 #include "platform/OpenDocument.h"
 
 #include <QDir>
-#include <shellapi.h>
 #include <string>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 void openWithSystemHandler(const QUrl &url) {
     const QString target = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())

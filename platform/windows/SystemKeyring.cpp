@@ -1,8 +1,9 @@
 #include "platform/SystemKeyring.h"
 
 #include <string>
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <wincred.h>
 
 using namespace Qt::StringLiterals;
 
