@@ -1,4 +1,5 @@
 #include "app/umain.h"
+#include "platform/ProgramFiles.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char *argv[]) {
     // No display name: the window system would add it to every window title.
     QApplication::setApplicationName(u"Lorvane"_s);
 
-    TfoMain FoMain(QCoreApplication::applicationDirPath() + u'/');
+    TfoMain FoMain(runningAppDir());
     FoMain.show();
     return app.exec();
 }

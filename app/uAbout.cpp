@@ -1,6 +1,7 @@
 #include "app/uAbout.h"
 
 #include "app/umain.h"
+#include "platform/ProgramFiles.h"
 #include "series/LetterText.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"

@@ -1,5 +1,6 @@
 #include "app/umain.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "settings/DefaultSettings.h"
 #include "settings/IniStore.h"
@@ -54,7 +55,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, const QString &name, QP
 } // namespace
 
 TfoMain::TfoMain(const QString &appDir, QWidget *parent)
-    : TBorderlessForm(parent), AppDir(appDir.endsWith(u'/') ? appDir : appDir + u'/') {
+    : TBorderlessForm(parent), AppDir(asAppDir(appDir)) {
     setObjectName(u"FoMain"_s);
     setWindowTitle(u"FoMain"_s);
     setFont(Artwork::arial(12));
@@ -82,11 +83,11 @@ QString TfoMain::WorkDir() const {
 }
 
 IniStore TfoMain::settings() const {
-    return IniStore(AppDir + u"lorvane.ini"_s);
+    return IniStore(settingsFilePath(AppDir));
 }
 
 void TfoMain::FormCreate() {
-    const QString iniPath = AppDir + u"lorvane.ini"_s;
+    const QString iniPath = settingsFilePath(AppDir);
     // A default file that cannot be written goes unreported: every read then
     // gives its default, and the first settings write names the problem.
     if (!QFile::exists(iniPath))

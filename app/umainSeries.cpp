@@ -4,6 +4,7 @@
 
 #include "composition/InputCheck.h"
 #include "delivery/SeriesProduction.h"
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "series/uPacking.h"
 #include "settings/AppError.h"
@@ -104,7 +105,7 @@ void TfoMain::HandOffSeries(const SeriesInput &input) {
     // The letters are written while the volumes are still in the work folder.
     writeOutbox(input);
     ClearWorkDir(AppDir);
-    const QString outbox = AppDir + u"outbox/"_s;
+    const QString outbox = outboxPath(AppDir);
     if (!Prompts::openUrl(QUrl::fromLocalFile(outbox)))
         tellNoProgramFor(outbox);
 }

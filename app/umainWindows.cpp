@@ -6,6 +6,7 @@
 #include "composition/uIniEditSubj.h"
 #include "composition/uIniEditTo.h"
 #include "delivery/uSendDialog.h"
+#include "platform/ProgramFiles.h"
 #include "widgets/DropCombo.h"
 #include "widgets/Prompts.h"
 
@@ -22,7 +23,7 @@ void TfoMain::sbInfoClick() {
 }
 
 void TfoMain::sbHelpClick() {
-    const QString help = AppDir + u"help.pdf"_s;
+    const QString help = helpFilePath(AppDir);
     if (!Prompts::openUrl(QUrl::fromLocalFile(help)))
         tellNoProgramFor(help);
 }

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool LooksLikeAddress(const QString &text) {
+bool looksLikeAddress(const QString &text) {
     static const QString kForbidden = u"\"!#$%&()/\\"_s;
     if (!text.contains(u'@'))
         return false;

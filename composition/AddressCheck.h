@@ -4,4 +4,4 @@
 
 // The outward form of an e-mail address: at least one '@' and none of
 // the characters " ! # $ % & ( ) / and backslash.
-bool LooksLikeAddress(const QString &text);
+bool looksLikeAddress(const QString &text);

@@ -21,9 +21,9 @@ QString textOf(const QList<FieldInput> &fields, LetterField which) {
 // The message for the first address that fails.
 std::optional<QString> addressFault(const QList<FieldInput> &fields,
                                     const InputMessages &messages) {
-    if (!LooksLikeAddress(textOf(fields, LetterField::From)))
+    if (!looksLikeAddress(textOf(fields, LetterField::From)))
         return messages.incorrectFrom;
-    if (!LooksLikeAddress(textOf(fields, LetterField::To)))
+    if (!looksLikeAddress(textOf(fields, LetterField::To)))
         return messages.incorrectTo;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "delivery/LetterSeries.h"
 
 #include "delivery/MimeWriter.h"
+#include "platform/ProgramFiles.h"
 #include "series/Volumes.h"
 #include "settings/AppError.h"
 
@@ -63,9 +64,9 @@ MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId
         letter.AddFileAttachment(input.volumes.at(i - 1));
     } else {
         letter.SetSubject(input.subject);
-        letter.AddFileAttachment(input.appDir + u"unpack.exe"_s);
+        letter.AddFileAttachment(unpackerPath(input.appDir));
     }
-    letter.AddFileAttachment(input.appDir + u"message.txt"_s);
+    letter.AddFileAttachment(letterTextPath(input.appDir));
     letter.SetMessageId(letterMessageId(seriesId, i));
     if (i > 1)
         letter.SetInReplyTo(letterMessageId(seriesId, 1));
@@ -123,7 +124,7 @@ QString outboxFileName(int i, int letterCount) {
 void writeOutbox(const SeriesInput &input) {
     checkHeaderTexts(input);
 
-    const QString outbox = input.appDir + u"outbox/"_s;
+    const QString outbox = outboxPath(input.appDir);
     if (!QDir().mkpath(outbox))
         throw AppError(u"Cannot create the folder %1"_s.arg(outbox));
     QDir folder(outbox);

@@ -1,5 +1,6 @@
 #include "delivery/SeriesProduction.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/LetterText.h"
 #include "series/WorkDir.h"
 #include "settings/IniStore.h"
@@ -17,7 +18,7 @@ SeriesInput seriesHeaders(const SeriesRequest &request) {
 }
 
 SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields, request.inputMessages);
+    checkInput(IniStore(settingsFilePath(request.appDir)), request.fields, request.inputMessages);
 
     SeriesInput input = seriesHeaders(request);
     checkHeaderTexts(input);

@@ -1,6 +1,7 @@
 #include "delivery/SeriesSender.h"
 
 #include "delivery/SmtpClient.h"
+#include "platform/ProgramFiles.h"
 
 #include <QFileInfo>
 
@@ -22,7 +23,7 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
 
     for (int i = std::max(1, start.firstLetter); i <= input.letterCount(); ++i) {
         const bool closing = i == input.letterCount();
-        const QString carried = closing ? input.appDir + u"unpack.exe"_s : input.volumes.at(i - 1);
+        const QString carried = closing ? unpackerPath(input.appDir) : input.volumes.at(i - 1);
         if (hooks.letterStarting)
             hooks.letterStarting(i, QFileInfo(carried).size());
         client.Send(buildLetter(input, i, seriesId), hooks.work);

@@ -1,6 +1,7 @@
 #include "delivery/uSendDialog.h"
 
 #include "delivery/MimeWriter.h"
+#include "platform/ProgramFiles.h"
 #include "widgets/Artwork.h"
 #include "widgets/Prompts.h"
 
@@ -115,7 +116,7 @@ TfoSendDialog::TfoSendDialog(const QString &appDir, QWidget *owner)
 }
 
 IniStore TfoSendDialog::settings() const {
-    return IniStore(m_appDir + u"lorvane.ini"_s);
+    return IniStore(settingsFilePath(m_appDir));
 }
 
 void TfoSendDialog::FormCreate() {

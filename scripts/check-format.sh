@@ -3,6 +3,6 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-find app bench composition delivery docs series settings tests unpack widgets \
+find app bench composition delivery docs platform series settings tests unpack widgets \
     -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run -Werror

@@ -1,5 +1,6 @@
 #include "series/LetterText.h"
 
+#include "platform/ProgramFiles.h"
 #include "series/Volumes.h"
 #include "settings/AppError.h"
 #include "settings/Cp1251.h"
@@ -65,5 +66,5 @@ void WriteLetterText(const QString &appDir, QString &memoText, const QStringList
     const int letterCount = int(volumes.size()) + 1;
     for (const QString &line : letterBlockLines(letterCount, captions, fileListMsg, finalMsg))
         memoText = appendMemoLine(memoText, line);
-    saveMessageTxt(appDir + u"message.txt"_s, memoText);
+    saveMessageTxt(letterTextPath(appDir), memoText);
 }

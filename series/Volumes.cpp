@@ -1,6 +1,7 @@
 #include "series/Volumes.h"
 
-#include "series/RunAndWait.h"
+#include "platform/ProgramFiles.h"
+#include "platform/RunAndWait.h"
 #include "series/WorkDir.h"
 #include "settings/AppError.h"
 
@@ -22,11 +23,11 @@ QString archivePathArgument(const QString &workDir) {
     return path.contains(needsQuotes) ? quotedArgument(path) : path;
 }
 
-// The lines of the archiver's output that tell what went wrong: each line
-// naming an error or a warning with the lines right below it; failing
-// those, the last few lines.
+// The lines of the archiver's output (UTF-8 on every system) that tell what
+// went wrong: each line naming an error or a warning with the lines right
+// below it; failing those, the last few lines.
 QString archiverComplaint(const QByteArray &output) {
-    QStringList lines = QString::fromLocal8Bit(output).split(u'\n');
+    QStringList lines = QString::fromUtf8(output).split(u'\n');
     for (QString &line : lines)
         line = line.trimmed();
 
@@ -113,7 +114,7 @@ int ReadPartSize(const QString &sizeText) {
 QByteArray listFileBytes(const QStringList &fullPaths) {
     QByteArray bytes;
     for (const QString &path : fullPaths)
-        bytes += QFile::encodeName(path) + "\r\n";
+        bytes += path.toUtf8() + "\r\n";
     return bytes;
 }
 
@@ -125,7 +126,7 @@ QStringList PackFiles(const QString &appDir, const QStringList &fullPaths, int p
     }
 
     const QString workDir = WorkDirOf(appDir);
-    const QString archiver = appDir + u"7za"_s;
+    const QString archiver = archiverPath(appDir);
     const QString params = u" a "_s + archivePathArgument(workDir) + u" @list.bak  -v"_s +
                            QString::number(partSizeKb) + u'k';
     // A cut command line would lose the part size or the list: refuse instead.
@@ -135,7 +136,7 @@ QStringList PackFiles(const QString &appDir, const QStringList &fullPaths, int p
             u"The archive was not made: the program folder's path \"%1\" is too long "
             "for the archiver's command line."_s.arg(appDir));
 
-    const QString listPath = appDir + u"list.bak"_s;
+    const QString listPath = listFilePath(appDir);
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError::refusal(

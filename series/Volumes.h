@@ -15,7 +15,8 @@ QStringList volumesIn(const QString &workDir);
 // Any other text (also trailing blanks, or a value beyond 32 bits) gives 1000.
 int ReadPartSize(const QString &sizeText);
 
-// One line per path, CR LF, in the file system's own encoding.
+// One line per path, CR LF, in UTF-8: the archiver reads list files so
+// unless told otherwise, on every system.
 QByteArray listFileBytes(const QStringList &fullPaths);
 
 struct PackHooks {
@@ -23,7 +24,7 @@ struct PackHooks {
     std::function<void()> afterArchiver;  // the caller's step right after the archiver has ended
 };
 
-// Writes "list.bak", runs AppDir + "7za", deletes the list and renames an
+// Writes "list.bak", runs the archiver of the program folder, deletes the list and renames an
 // unsplit "a.7z" to "a.7z.001". When the archive was not made it throws an
 // AppError refusal with the message to show (the archiver's own lines quoted).
 // Returns the volumes it made, in series order.

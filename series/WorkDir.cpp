@@ -1,23 +1,15 @@
 #include "series/WorkDir.h"
 
-#include "series/RunAndWait.h"
+#include "platform/CleanupScript.h"
+#include "platform/ProgramFiles.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kArchiveName = u"a.7z"_s;
-
-// The path in single quotes for sh; an embedded quote ends the quoting,
-// stands escaped, and reopens it.
-QByteArray shellQuoted(const QString &path) {
-    QByteArray bytes = QFile::encodeName(path);
-    bytes.replace('\'', "'\\''");
-    return '\'' + bytes + '\'';
-}
 
 QStringList ownFilesIn(const QString &workDir) {
     // System also lists broken symbolic links, which are files of the folder too.
@@ -34,21 +26,13 @@ QStringList ownFilesIn(const QString &workDir) {
 // The clean-up is housekeeping and fails silently: a file it leaves behind is
 // the next clean-up's, and packing reports a work folder it cannot use.
 void runCleanup(const QString &appDir, bool createWorkDir) {
-    const QString scriptPath = appDir + u"del.bat"_s;
-    QFile script(scriptPath);
-    if (script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        script.write(cleanupScript(WorkDirOf(appDir), createWorkDir));
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        (void)RunAndWait(scriptPath, QString(), kShowHide);
-    }
-    QFile::remove(scriptPath);
+    runCleanupScript(cleanupScriptPath(appDir), cleanupScript(WorkDirOf(appDir), createWorkDir));
 }
 
 } // namespace
 
 QString WorkDirOf(const QString &appDir) {
-    return appDir + u"temp/"_s;
+    return workDirPath(appDir);
 }
 
 bool isOwnWorkFile(const QString &fileName) {
@@ -66,12 +50,7 @@ bool isOwnWorkFile(const QString &fileName) {
 }
 
 QByteArray cleanupScript(const QString &workDir, bool createWorkDir) {
-    QByteArray script = "#!/bin/sh\n";
-    if (createWorkDir)
-        script += "mkdir -p -- " + shellQuoted(workDir) + '\n';
-    for (const QString &path : ownFilesIn(workDir))
-        script += "rm -f -- " + shellQuoted(path) + '\n';
-    return script;
+    return cleanupScriptText(workDir, ownFilesIn(workDir), createWorkDir);
 }
 
 void PrepareWorkDir(const QString &appDir) {

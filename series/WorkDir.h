@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The work folder: the program folder's private "temp/" folder.
+// The work folder WorkDir: the program folder's private "temp" folder.
 QString WorkDirOf(const QString &appDir);
 
 // What a broken send keeps beside the volumes so that it can be resumed.
@@ -12,7 +12,8 @@ inline constexpr char kResumeFileName[] = "series.resume";
 // and the resume file.
 bool isOwnWorkFile(const QString &fileName);
 
-// The clean-up script "del.bat" in appDir: a #!/bin/sh script, every path quoted.
+// The clean-up script "del.bat" for workDir as it is now: it deletes the
+// program's own files there (and first makes workDir when asked).
 QByteArray cleanupScript(const QString &workDir, bool createWorkDir);
 
 // Creates WorkDir when missing and deletes the program's own files in it.

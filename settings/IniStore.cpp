@@ -1,11 +1,10 @@
 #include "settings/IniStore.h"
 
+#include "platform/FileReplace.h"
 #include "settings/AppError.h"
 #include "settings/Cp1251.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -152,39 +151,10 @@ std::optional<QByteArray> readWholeFile(const QString &path) {
     return file.readAll();
 }
 
-// The new content goes to a temporary file beside the old one, which is then
-// renamed over it: a failure leaves the old file whole. Permissions are kept.
-constexpr QFileDevice::Permissions kWriteBits =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-constexpr QFileDevice::Permissions kCurrentUserBits =
-    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-
-// The file's own mode bits decide, as a read-only attribute does: a
-// privileged user would write through them otherwise.
-bool modeAllowsWriting(const QFileInfo &info) {
-    return (info.permissions() & kWriteBits) != 0;
-}
-
-// Writes a new file beside the old one and renames it into place, keeping
-// the old file's mode, so that a crash or a full disk never leaves half a file.
+// Replaces the whole file only where the system lets the program write it:
+// a failure leaves the old file whole, with its rights.
 bool replaceFile(const QString &path, const QByteArray &bytes) {
-    const QFileInfo target(path);
-    if (!modeAllowsWriting(QFileInfo(target.absolutePath())))
-        return false;
-    const bool exists = target.exists();
-    if (exists && !modeAllowsWriting(target))
-        return false;
-    const QFileDevice::Permissions mode = target.permissions() & ~kCurrentUserBits;
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    if (!file.commit())
-        return false;
-    if (exists)
-        QFile::setPermissions(path, mode);
-    return true;
+    return mayWriteFile(path) && replaceFileKeepingRights(path, bytes);
 }
 
 QByteArray withKeyWritten(QByteArray bytes, const QByteArray &section, const QByteArray &key,

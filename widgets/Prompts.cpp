@@ -1,11 +1,11 @@
 #include "widgets/Prompts.h"
 
+#include "platform/OpenDocument.h"
 #include "settings/AppError.h"
 #include "widgets/Artwork.h"
 #include "widgets/PasswordPrompt.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -63,7 +63,7 @@ QStringList openFileNames(QWidget *parent, const QString &startDir) {
 bool openUrl(const QUrl &url) {
     if (installed().openUrl)
         return installed().openUrl(url);
-    return QDesktopServices::openUrl(url);
+    return openWithSystemHandler(url);
 }
 
 std::optional<PasswordAnswer> askPassword(QWidget *parent, const QString &question,

@@ -3,6 +3,7 @@
 //   bench_series [megabytes=200] [rounds=2]
 
 #include "composition/FileSizes.h"
+#include "platform/ProgramFiles.h"
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
 #include "settings/AppError.h"
@@ -98,18 +99,18 @@ QStringList makePayload(const QString &folder, int megabytes) {
 
 // The archiver alone, as PackFiles would start it, on a list file made beforehand.
 Cost runArchiverDirectly(const QString &appDir, const QStringList &paths) {
-    writeFile(appDir + u"list.bak"_s, listFileBytes(paths));
+    writeFile(listFilePath(appDir), listFileBytes(paths));
     const Cost cost = measure([&] {
         QProcess archiver;
         archiver.setWorkingDirectory(appDir);
         archiver.setProcessChannelMode(QProcess::MergedChannels);
         archiver.setStandardInputFile(QProcess::nullDevice()); // as PackFiles starts it
-        archiver.start(appDir + u"7za"_s, {u"a"_s, WorkDirOf(appDir) + u"a.7z"_s, u"@list.bak"_s,
-                                           u"-v%1k"_s.arg(kPartSizeKb)});
+        archiver.start(archiverPath(appDir), {u"a"_s, WorkDirOf(appDir) + u"a.7z"_s, u"@list.bak"_s,
+                                              u"-v%1k"_s.arg(kPartSizeKb)});
         if (!archiver.waitForFinished(-1) || archiver.exitCode() != 0)
             qFatal("the archiver failed: %s", archiver.readAll().constData());
     });
-    QFile::remove(appDir + u"list.bak"_s);
+    QFile::remove(listFilePath(appDir));
     return cost;
 }
 
@@ -143,7 +144,7 @@ void report(const char *what, const std::vector<Cost> &direct, const std::vector
 void benchPacking(const QString &root, const QStringList &paths, int rounds, const char *what) {
     const QString appDir = root + u"app/"_s;
     QDir().mkpath(appDir);
-    QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s);
+    QFile::link(QStringLiteral(LORVANE_SEVENZIP), archiverPath(appDir));
     std::vector<Cost> direct, packed;
     // Alternate the two so that a change in the machine's load hits both alike.
     for (int round = 0; round < rounds; ++round) {

@@ -1,6 +1,7 @@
 // The send dialog to a relay that requires STARTTLS and a login, through the
 // windows: the password prompt, the authority named by key cafile, a refused
 // login and a certificate that does not verify. No keyring answers here.
+#include "FakeKeyring.h"
 #include "PromptKeys.h"
 #include "SecureSender.h"
 
@@ -107,8 +108,9 @@ class TestSecureSend : public QObject {
 };
 
 int main(int argc, char **argv) {
-    // Before anything of Qt or the keyring reaches for the session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lorvane-test-bus");
+    FakeKeyring noKeyring;
+    noKeyring.unavailable = u"No system keyring answered: none in this test"_s;
+    const ScopedKeyring scoped(noKeyring);
     QApplication app(argc, argv);
     TestSecureSend test;
     return QTest::qExec(&test, argc, argv);

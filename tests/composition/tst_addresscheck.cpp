@@ -40,7 +40,7 @@ void TestAddressCheck::outwardForm_data() {
 void TestAddressCheck::outwardForm() {
     QFETCH(QString, text);
     QFETCH(bool, passes);
-    QCOMPARE(LooksLikeAddress(text), passes);
+    QCOMPARE(looksLikeAddress(text), passes);
 }
 
 QTEST_GUILESS_MAIN(TestAddressCheck)

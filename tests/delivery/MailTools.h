@@ -4,6 +4,7 @@
 // run as /usr/bin/python3 helpers from tests/tools/.
 
 #include "TestSupport.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -12,17 +13,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-inline QString toolPath(const QString &name) {
-    return QStringLiteral(LORVANE_TESTS_DIR "/tools/") + name;
-}
-
 // One aiosmtpd server on 127.0.0.1; it ends when this object closes its stdin.
 class TestSmtpServer {
   public:
     explicit TestSmtpServer(const QStringList &options = {}) {
-        m_process.start(QStringLiteral(LORVANE_PYTHON),
-                        QStringList{toolPath(QStringLiteral("smtp_server.py")), m_out.path()} +
-                            options);
+        m_process.start(
+            TestTools::python(),
+            QStringList{TestTools::tool(QStringLiteral("smtp_server.py")), m_out.path()} + options);
         if (m_process.waitForStarted() && m_process.waitForReadyRead(20000))
             m_port = quint16(QString::fromLatin1(m_process.readLine()).trimmed().toUInt());
     }
@@ -53,8 +50,8 @@ class TestSmtpServer {
 // payloads go to payloadDir/<1-based letter index>/<file name>.
 inline QJsonArray parseMails(const QStringList &files, const QString &payloadDir) {
     QProcess parser;
-    parser.start(QStringLiteral(LORVANE_PYTHON),
-                 QStringList{toolPath(QStringLiteral("mail_parse.py")), payloadDir} + files);
+    parser.start(TestTools::python(),
+                 QStringList{TestTools::tool(QStringLiteral("mail_parse.py")), payloadDir} + files);
     parser.waitForFinished(60000);
     if (parser.exitCode() != 0)
         qWarning("mail_parse.py: %s", parser.readAllStandardError().constData());
@@ -65,7 +62,7 @@ inline QJsonArray parseMails(const QStringList &files, const QString &payloadDir
 inline bool runSevenZip(const QStringList &arguments, const QString &folder) {
     QProcess archiver;
     archiver.setWorkingDirectory(folder);
-    archiver.start(QStringLiteral(LORVANE_SEVENZIP), arguments);
+    archiver.start(TestTools::archiver(), arguments);
     return archiver.waitForFinished(120000) && archiver.exitStatus() == QProcess::NormalExit &&
            archiver.exitCode() == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestTools.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -52,7 +54,7 @@ class TestCertificates {
             args.append(QString::fromLatin1(argument));
         QProcess openssl;
         openssl.setWorkingDirectory(m_dir.path());
-        openssl.start(QStringLiteral("openssl"), args);
+        openssl.start(TestTools::openssl(), args);
         return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
                openssl.exitCode() == 0;
     }

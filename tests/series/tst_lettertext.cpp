@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -122,10 +121,15 @@ void TestLetterText::unwritableFolderNamesTheFile() {
     TestAppDir app;
     const QString folder = app.file(u"locked/"_s);
     if (folderExists) {
-        if (geteuid() == 0)
-            QSKIP("Running as root: a read-only folder stays writable.");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // A user the system lets write anyway (root) makes a file there.
+        QFile probe(folder + u"probe"_s);
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("This user writes into a read-only folder.");
+        }
     }
     const QString path = folder + u"message.txt"_s;
 

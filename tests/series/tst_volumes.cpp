@@ -31,8 +31,7 @@ QStringList filesIn(const QString &dir) {
 // Unpacks the series with the system 7-Zip; true when it reports success.
 bool unpack(const QString &firstVolume, const QString &targetDir) {
     QProcess sevenZip;
-    sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
-                   {u"x"_s, u"-y"_s, u"-o"_s + targetDir, firstVolume});
+    sevenZip.start(TestTools::archiver(), {u"x"_s, u"-y"_s, u"-o"_s + targetDir, firstVolume});
     return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit &&
            sevenZip.exitCode() == 0;
 }
@@ -119,8 +118,10 @@ void TestVolumes::partSize() {
 
 void TestVolumes::listFileLines() {
     QCOMPARE(listFileBytes({}), QByteArray());
+    // UTF-8 on every system, as the archiver reads list files.
     QCOMPARE(listFileBytes({u"/a b/c.txt"_s, u"/x/Отчёт.doc"_s, u"/top"_s}),
-             "/a b/c.txt\r\n" + QFile::encodeName(u"/x/Отчёт.doc"_s) + "\r\n/top\r\n");
+             QByteArray("/a b/c.txt\r\n/x/\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.doc\r\n"
+                        "/top\r\n"));
 }
 
 void TestVolumes::packsIntoVolumesThatRestore_data() {
@@ -134,7 +135,7 @@ void TestVolumes::packsIntoVolumesThatRestore() {
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
     QVERIFY(QDir().mkpath(appDir));
-    QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
+    QVERIFY(TestAppDir::addArchiver(appDir));
     PrepareWorkDir(appDir);
     const QString workDir = WorkDirOf(appDir);
     const QString sources = base.file(u"files to send/"_s);
@@ -154,7 +155,7 @@ void TestVolumes::packsIntoVolumesThatRestore() {
     QVERIFY(QFileInfo(VolumePath(workDir, 1)).size() <= 100 * 1024);
     QCOMPARE(made,
              QStringList({VolumePath(workDir, 1), VolumePath(workDir, 2), VolumePath(workDir, 3)}));
-    QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
+    QVERIFY(!QFile::exists(listFilePath(appDir)));
 
     const QString restored = base.file(u"restored/"_s);
     QVERIFY(unpack(VolumePath(workDir, 1), restored));
@@ -185,7 +186,7 @@ void TestVolumes::emptyListIsNoError() {
     QCOMPARE(outcomeOf([&] { made = PackFiles(app.path(), {}, 1000); }), u"ok"_s);
     QCOMPARE(made, QStringList({VolumePath(WorkDirOf(app.path()), 1)}));
     QCOMPARE(volumesIn(WorkDirOf(app.path())), made);
-    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+    QVERIFY(!QFile::exists(listFilePath(app.path())));
 }
 
 void TestVolumes::runsTheCallersStepBeforeTheListGoes() {
@@ -196,51 +197,53 @@ void TestVolumes::runsTheCallersStepBeforeTheListGoes() {
     bool volumeSeen = false;
     PackHooks hooks;
     hooks.afterArchiver = [&] {
-        listSeen = fileBytes(app.file(u"list.bak"_s));
+        listSeen = fileBytes(listFilePath(app.path()));
         volumeSeen = QFile::exists(WorkDirOf(app.path()) + u"a.7z.001"_s);
     };
 
     QCOMPARE(outcomeOf([&] { PackFiles(app.path(), {app.file(u"small.txt"_s)}, 1000, hooks); }),
              u"ok"_s);
 
-    QCOMPARE(listSeen, QFile::encodeName(app.file(u"small.txt"_s)) + "\r\n");
+    QCOMPARE(listSeen, app.file(u"small.txt"_s).toUtf8() + "\r\n");
     QVERIFY(volumeSeen);
 }
 
 void TestVolumes::archiverFailureIsReported_data() {
     QTest::addColumn<bool>("withArchiver");
     QTest::addColumn<int>("partSizeKb");
-    QTest::addColumn<bool>("fileVanished");
+    QTest::addColumn<QString>("vanished"); // a listed file that is not there
     QTest::addColumn<QString>("lead");
     QTest::addColumn<QString>("quoted");
 
     const QString notMade = u"The archive was not made"_s;
     // clang-format off
-    QTest::newRow("part size 0") << true << 0 << false << notMade << u"zero size"_s;
-    QTest::newRow("negative part size") << true << -5 << false << notMade << u"volume size"_s;
-    QTest::newRow("listed file vanished") << true << 1000 << true << u"The archiver reported an error (exit code 1), so nothing is sent."_s << u"gone.txt"_s;
-    QTest::newRow("archiver missing") << false << 1000 << false << notMade << u"could not be started"_s;
+    const QString exitOne = u"The archiver reported an error (exit code 1), so nothing is sent."_s;
+    QTest::newRow("part size 0") << true << 0 << QString() << notMade << u"zero size"_s;
+    QTest::newRow("negative part size") << true << -5 << QString() << notMade << u"volume size"_s;
+    QTest::newRow("listed file vanished") << true << 1000 << u"gone.txt"_s << exitOne << u"gone.txt"_s;
+    QTest::newRow("Cyrillic name as written") << true << 1000 << u"Пропал.txt"_s << exitOne << u"Пропал.txt"_s;
+    QTest::newRow("archiver missing") << false << 1000 << QString() << notMade << u"could not be started"_s;
     // clang-format on
 }
 
 void TestVolumes::archiverFailureIsReported() {
     QFETCH(bool, withArchiver);
     QFETCH(int, partSizeKb);
-    QFETCH(bool, fileVanished);
+    QFETCH(QString, vanished);
     QFETCH(QString, lead);
     QFETCH(QString, quoted);
     TestAppDir app(withArchiver);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));
     QStringList files = {app.file(u"small.txt"_s)};
-    if (fileVanished)
-        files.append(app.file(u"gone.txt"_s));
+    if (!vanished.isEmpty())
+        files.append(app.file(vanished));
 
     const QString result = outcomeOf([&] { PackFiles(app.path(), files, partSizeKb); });
 
     QVERIFY2(result.startsWith(lead), qPrintable(result));
     QVERIFY2(result.contains(quoted), qPrintable(result));
-    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+    QVERIFY(!QFile::exists(listFilePath(app.path())));
 }
 
 // Each name is listed alone, beside a sibling that the archiver would pack in its place.
@@ -269,7 +272,7 @@ void TestVolumes::refusesNamesTheListCannotCarry() {
 
     QVERIFY2(result.contains(reason), qPrintable(result));
     QVERIFY(result.contains(app.file(name)));
-    QVERIFY(!QFile::exists(app.file(u"list.bak"_s)));
+    QVERIFY(!QFile::exists(listFilePath(app.path())));
     QCOMPARE(volumesIn(WorkDirOf(app.path())), QStringList());
 }
 
@@ -277,14 +280,14 @@ void TestVolumes::refusesAFolderTooLongForTheCommandLine() {
     TestAppDir base;
     const QString appDir = base.file(QString(120, u'd')) + u'/';
     QVERIFY(QDir().mkpath(appDir));
-    QVERIFY(QFile::link(QStringLiteral(LORVANE_SEVENZIP), appDir + u"7za"_s));
+    QVERIFY(TestAppDir::addArchiver(appDir));
     PrepareWorkDir(appDir);
 
     const QString result = outcomeOf([&] { PackFiles(appDir, {}, 1000); });
 
     QVERIFY2(result.contains(u"too long"_s), qPrintable(result));
     QCOMPARE(volumesIn(WorkDirOf(appDir)), QStringList());
-    QVERIFY(!QFile::exists(appDir + u"list.bak"_s));
+    QVERIFY(!QFile::exists(listFilePath(appDir)));
 }
 
 QTEST_GUILESS_MAIN(TestVolumes)

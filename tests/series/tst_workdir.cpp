@@ -1,5 +1,6 @@
 #include "series/WorkDir.h"
 
+#include "HostileFolders.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 
@@ -26,7 +27,6 @@ class TestWorkDir : public QObject {
     void prepareRemovesOnlyOwnFiles_data();
     void prepareRemovesOnlyOwnFiles();
     void clearDoesNotCreateWorkDir();
-    void scriptQuotesEveryPath();
 };
 
 void TestWorkDir::ownFiles_data() {
@@ -61,16 +61,11 @@ void TestWorkDir::prepareCreatesWorkDir() {
 }
 
 void TestWorkDir::prepareRemovesOnlyOwnFiles_data() {
-    // Names that a careless script would break on; a broken one creates
-    // "canary" in the program folder, its current directory.
+    // A broken script deletes other files, or creates "canary" in the
+    // program folder, its current directory.
     QTest::addColumn<QString>("folderName");
-    QTest::newRow("plain") << u"app"_s;
-    QTest::newRow("spaces") << u"my program  folder"_s;
-    QTest::newRow("single quotes") << u"it's 'here'"_s;
-    QTest::newRow("double quotes") << u"say \"hi\""_s;
-    QTest::newRow("dollar and backquote") << u"$(touch canary) `touch canary` $HOME"_s;
-    QTest::newRow("semicolon") << u"x; touch canary; y"_s;
-    QTest::newRow("Cyrillic") << u"Программа"_s;
+    for (const HostileFolder &folder : hostileFolderNames())
+        QTest::newRow(folder.row) << folder.name;
 }
 
 void TestWorkDir::prepareRemovesOnlyOwnFiles() {
@@ -84,7 +79,7 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     for (const QString &name : own + foreign)
         QVERIFY(writeFile(workDir + name, "x"));
     QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
-    QVERIFY(writeFile(appDir + u"message.txt"_s, "x"));
+    QVERIFY(writeFile(letterTextPath(appDir), "x"));
 
     PrepareWorkDir(appDir);
 
@@ -107,20 +102,6 @@ void TestWorkDir::clearDoesNotCreateWorkDir() {
     ClearWorkDir(app.path());
     QCOMPARE(filesIn(WorkDirOf(app.path())), QStringList({u"keep.me"_s}));
     QCOMPARE(filesIn(app.path()), QStringList());
-}
-
-void TestWorkDir::scriptQuotesEveryPath() {
-    TestAppDir base;
-    const QString workDir = base.file(u"it's/temp/"_s);
-    QVERIFY(QDir().mkpath(workDir));
-    QVERIFY(writeFile(workDir + u"a.7z.001"_s, "x"));
-    const QByteArray dir = QFile::encodeName(base.path());
-
-    QCOMPARE(cleanupScript(workDir, true), "#!/bin/sh\nmkdir -p -- '" + dir +
-                                               "it'\\''s/temp/'\nrm -f -- '" + dir +
-                                               "it'\\''s/temp/a.7z.001'\n");
-    QCOMPARE(cleanupScript(workDir, false),
-             "#!/bin/sh\nrm -f -- '" + dir + "it'\\''s/temp/a.7z.001'\n");
 }
 
 QTEST_GUILESS_MAIN(TestWorkDir)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "TestTools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,7 +43,7 @@ inline bool packSeries(const QString &sourceDir, const QString &seriesDir) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // file names as UTF-8
     sevenZip.setProcessEnvironment(env);
     sevenZip.setWorkingDirectory(sourceDir);
-    sevenZip.start(QStringLiteral(LORVANE_SEVENZIP),
+    sevenZip.start(TestTools::archiver(),
                    {QStringLiteral("a"), QStringLiteral("-v100k"),
                     seriesDir + QStringLiteral("/a.7z"), QStringLiteral(".")});
     return sevenZip.waitForFinished(-1) && sevenZip.exitStatus() == QProcess::NormalExit &&

@@ -1,14 +1,28 @@
-#include "series/RunAndWait.h"
+#include "platform/RunAndWait.h"
 
-#include "ScriptFile.h"
+#include "HostileFolders.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The test helper program (tests/tools/probe.cpp) copied to folder under
+// name, which chooses what it does; the copy's path.
+QString placeProbe(const QString &folder, const QString &name) {
+    const QString probe = TestTools::handedIn("LORVANE_TEST_PROBE");
+    const QString suffix = QFileInfo(probe).suffix();
+    const QString path = folder + name + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    return QFile::copy(probe, path) ? path : QString();
+}
+
+} // namespace
 
 class TestRunAndWait : public QObject {
     Q_OBJECT
@@ -17,6 +31,7 @@ class TestRunAndWait : public QObject {
     void commandLine();
     void quotedArgumentSurvivesSplitting_data();
     void quotedArgumentSurvivesSplitting();
+    void runsInTheProgramsFolder_data();
     void runsInTheProgramsFolder();
     void cutCommandLineIsWhatRuns();
     void reportsExitCodeAndOutput();
@@ -62,23 +77,32 @@ void TestRunAndWait::quotedArgumentSurvivesSplitting() {
     QCOMPARE(split, QStringList({text, u"next"_s}));
 }
 
+void TestRunAndWait::runsInTheProgramsFolder_data() {
+    QTest::addColumn<QString>("folderName");
+    for (const HostileFolder &folder : hostileFolderNames())
+        QTest::newRow(folder.row) << folder.name;
+}
+
 void TestRunAndWait::runsInTheProgramsFolder() {
+    QFETCH(QString, folderName);
     TestAppDir app;
-    const QString folder = app.file(u"program folder \"x\" $y/"_s);
+    const QString folder = app.file(folderName + u'/');
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeScript(folder + u"where"_s, "pwd\n"));
+    const QString program = placeProbe(folder, u"where"_s);
+    QVERIFY(!program.isEmpty());
     QVERIFY(QDir::currentPath() != QDir(folder).canonicalPath());
 
-    const RunOutcome outcome = runAndWaitCapturing(folder + u"where"_s, QString(), kShowHide);
+    const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowHide);
 
     QVERIFY(outcome.started);
-    QCOMPARE(QString::fromLocal8Bit(outcome.output.trimmed()), QDir(folder).canonicalPath());
+    QCOMPARE(QDir(QString::fromUtf8(outcome.output.trimmed())).canonicalPath(),
+             QDir(folder).canonicalPath());
 }
 
 void TestRunAndWait::cutCommandLineIsWhatRuns() {
     TestAppDir app;
-    const QString program = app.file(u"args"_s);
-    QVERIFY(writeScript(program, "printf '%s|' \"$@\"\n"));
+    const QString program = placeProbe(app.path(), u"args"_s);
+    QVERIFY(!program.isEmpty());
     const QString params = u"one "_s + QString(300, u'x');
 
     const RunOutcome outcome = runAndWaitCapturing(program, params, kShowNormal);
@@ -90,37 +114,34 @@ void TestRunAndWait::cutCommandLineIsWhatRuns() {
 
 void TestRunAndWait::reportsExitCodeAndOutput() {
     TestAppDir app;
-    QVERIFY(writeScript(app.file(u"fails"_s), "echo out\necho err >&2\nexit 3\n"));
+    const QString program = placeProbe(app.path(), u"fails"_s);
 
-    const RunOutcome outcome = runAndWaitCapturing(app.file(u"fails"_s), QString(), kShowHide);
+    const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowHide);
 
     QVERIFY(outcome.started);
     QVERIFY(!outcome.crashed);
     QCOMPARE(outcome.exitCode, 3);
     QCOMPARE(outcome.output, QByteArray("out\nerr\n"));
-    QVERIFY(RunAndWait(app.file(u"fails"_s), QString(), kShowHide));
+    QVERIFY(RunAndWait(program, QString(), kShowHide));
 }
 
 void TestRunAndWait::callsWhileWaitingUntilTheEnd() {
-    // The script ends only once the caller's step has run (or gives up after 20 s).
+    // The program ends only once the caller's step has run (or gives up after 20 s).
     TestAppDir app;
-    QVERIFY(writeScript(app.file(u"waits"_s),
-                        "i=0\nwhile [ ! -e go ]; do\n"
-                        "  i=$((i+1)); [ $i -gt 400 ] && exit 1; sleep 0.05\ndone\n"));
+    const QString program = placeProbe(app.path(), u"waits"_s);
     int calls = 0;
-    const RunOutcome outcome =
-        runAndWaitCapturing(app.file(u"waits"_s), QString(), kShowNormal, [&] {
-            ++calls;
-            writeFile(app.file(u"go"_s), {});
-        });
+    const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowNormal, [&] {
+        ++calls;
+        writeFile(app.file(u"go"_s), {});
+    });
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(calls > 0);
 }
 
 void TestRunAndWait::questionsMeetEndOfInput() {
     TestAppDir app;
-    QVERIFY(writeScript(app.file(u"asks"_s), "read answer\necho \"[$answer]\"\n"));
-    const RunOutcome outcome = runAndWaitCapturing(app.file(u"asks"_s), QString(), kShowNormal);
+    const QString program = placeProbe(app.path(), u"asks"_s);
+    const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowNormal);
     QCOMPARE(outcome.output, QByteArray("[]\n"));
 }
 

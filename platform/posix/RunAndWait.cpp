@@ -1,29 +1,14 @@
-#include "series/RunAndWait.h"
+#include "platform/RunAndWait.h"
 
 #include <QProcess>
 
-using namespace Qt::StringLiterals;
-
 namespace {
-
-constexpr qsizetype kMaxCommandLine = 255;
 
 QString folderOf(const QString &programPath) {
     return programPath.left(programPath.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
-
-QString quotedArgument(const QString &text) {
-    QString escaped = text;
-    escaped.replace(u'"', u"\"\"\""_s);
-    return u'"' + escaped + u'"';
-}
-
-QString buildCommandLine(const QString &program, const QString &params) {
-    const QString line = quotedArgument(program) + u' ' + params;
-    return line.left(kMaxCommandLine);
-}
 
 RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int /*show*/,
                                const std::function<void()> &whileWaiting) {
@@ -51,8 +36,4 @@ RunOutcome runAndWaitCapturing(const QString &program, const QString &params, in
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
     return outcome;
-}
-
-bool RunAndWait(const QString &program, const QString &params, int show) {
-    return runAndWaitCapturing(program, params, show).started;
 }

@@ -4,7 +4,8 @@
 #include <QString>
 #include <functional>
 
-// Windows show-window values kept for the callers' intent; this platform has no console window.
+// Show-window values (SW_HIDE, SW_SHOWNORMAL): on Windows the state of the
+// program's console window; this side has no console window to show.
 inline constexpr int kShowHide = 0;
 inline constexpr int kShowNormal = 1;
 
@@ -15,8 +16,8 @@ struct RunOutcome {
     QByteArray output; // standard output and standard error, merged
 };
 
-// The text in double quotes, an embedded quote written as three, so that
-// QProcess::splitCommand gives back exactly the text as one argument.
+// The text in double quotes, an embedded quote written as three, so that the
+// command line gives back exactly the text as one argument.
 QString quotedArgument(const QString &text);
 
 // The command line: the quoted program, ' ', params, cut to its first 255 characters.

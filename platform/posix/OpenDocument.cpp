@@ -1,0 +1,7 @@
+#include "platform/OpenDocument.h"
+
+#include <QDesktopServices>
+
+bool openWithSystemHandler(const QUrl &url) {
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,18 @@
+#include "platform/RunAndWait.h"
+
+#include "platform/windows/Process.h"
+
+namespace {
+
+// Everything up to and including the last backslash (or slash) of the path.
+QString folderOf(const QString &programPath) {
+    const qsizetype last = qMax(programPath.lastIndexOf(u'\\'), programPath.lastIndexOf(u'/'));
+    return programPath.left(last + 1);
+}
+
+} // namespace
+
+RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int show,
+                               const std::function<void()> &whileWaiting) {
+    return runCommandLine(buildCommandLine(program, params), folderOf(program), show, whileWaiting);
+}
