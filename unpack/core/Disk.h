@@ -82,8 +82,14 @@ Moved moveToNewName(const Path &from, const Path &to, std::string &error);
 bool replace(const Path &from, const Path &to, std::string &error);
 
 std::vector<std::string> namesIn(const Path &folder);
+// The name under which the folder keeps what path leads to: on Windows the
+// long name behind an 8.3 short name or a name in other case.
+std::string storedName(const Path &path);
 bool removeTree(const Path &path);
 std::optional<std::uint64_t> freeSpace(const Path &folder);
+
+// 32 hex digits from the system's random source; empty when it gives none.
+std::string randomToken();
 
 long currentProcessId();
 bool processRuns(long id);

@@ -1,4 +1,5 @@
 #include "unpack/core/Disk.h"
+#include "unpack/core/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -145,14 +147,23 @@ InputFile::~InputFile() {
     close();
 }
 
+// Opened without waiting, so that a FIFO put in a volume's place cannot hold
+// the program up; only a regular file is read.
 bool InputFile::open(const Path &path, std::string &error) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = reasonOf(errno);
         return false;
     }
     m_handle = fd;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        close();
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -221,6 +232,10 @@ std::vector<std::string> namesIn(const Path &folder) {
     return names;
 }
 
+std::string storedName(const Path &path) {
+    return utf8(path.filename());
+}
+
 bool removeTree(const Path &path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
@@ -232,6 +247,13 @@ std::optional<std::uint64_t> freeSpace(const Path &folder) {
     if (statvfs(folder.c_str(), &info) != 0)
         return std::nullopt;
     return std::uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return {};
+    return hexOf(bytes, sizeof bytes);
 }
 
 long currentProcessId() {

@@ -1,7 +1,10 @@
 #include "unpack/core/Disk.h"
+#include "unpack/core/Text.h"
 #include "unpack/windows/Wide.h"
 
 #include <windows.h>
+
+#include <bcrypt.h>
 
 namespace disk {
 
@@ -181,6 +184,11 @@ bool InputFile::open(const Path &path, std::string &error) {
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(file);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        error = "not a regular file";
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -235,6 +243,15 @@ std::vector<std::string> namesIn(const Path &folder) {
     return names;
 }
 
+std::string storedName(const Path &path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(longForm(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return utf8(path.filename());
+    FindClose(search);
+    return narrow(found.cFileName);
+}
+
 // A link is removed itself, never what it leads to.
 bool removeTree(const Path &path) {
     const std::wstring full = longForm(path);
@@ -257,6 +274,14 @@ std::optional<std::uint64_t> freeSpace(const Path &folder) {
     if (!GetDiskFreeSpaceExW((longForm(folder) + L"\\").c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return available.QuadPart;
+}
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return {};
+    return hexOf(bytes, sizeof bytes);
 }
 
 long currentProcessId() {
