@@ -28,6 +28,16 @@ std::string staleText(const ExtractReport &report) {
                                              shownName(report.staleRemoved);
 }
 
+// Makes folder and the folders above it that are missing; the reason when it cannot.
+std::string makeFolders(const disk::Path &folder) {
+    disk::Created created = disk::makeFolder(folder, 0777);
+    const disk::Path parent = folder.parent_path();
+    if (!created.done && !created.existed && !parent.empty() && parent != folder &&
+        makeFolders(parent).empty())
+        created = disk::makeFolder(folder, 0777);
+    return created.done || created.existed ? std::string() : created.error;
+}
+
 // Why root cannot be the folder to extract into, made when missing; empty when it can.
 std::string unusableTarget(const disk::Path &root) {
     const disk::Status status = disk::statusOf(root);
@@ -43,10 +53,7 @@ std::string unusableTarget(const disk::Path &root) {
     case disk::Kind::Missing:
         break;
     }
-    std::error_code error;
-    if (std::filesystem::create_directories(root, error))
-        return {};
-    return error ? error.message() : "the system did not make it";
+    return makeFolders(root);
 }
 
 } // namespace

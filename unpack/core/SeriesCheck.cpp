@@ -37,7 +37,7 @@ std::string nameOf(const disk::Path &path) {
 std::string seriesBase(const disk::Path &place) {
     const disk::Path full = disk::absolute(place);
     if (disk::statusOf(full).kind == disk::Kind::Folder)
-        return disk::utf8(full / "a.7z.");
+        return disk::utf8(full / disk::fromUtf8("a.7z."));
     const std::string path = disk::utf8(full);
     return path.ends_with(".001") ? path.substr(0, path.size() - 3) : std::string();
 }

@@ -54,7 +54,7 @@ std::optional<StagingFolder> makeStagingFolder(const disk::Path &target, std::st
     StagingFolder staging;
     staging.root = target / disk::fromUtf8(std::string(kPrefix) +
                                            std::to_string(disk::currentProcessId()) + "-" + token);
-    staging.files = staging.root / "files";
+    staging.files = staging.root / disk::fromUtf8("files");
     disk::Created created = disk::makeFolder(staging.root, 0700);
     if (!created.done) {
         error = created.error;
