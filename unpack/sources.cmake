@@ -7,6 +7,7 @@ set(UNPACK_CORE_SOURCES
   core/Extraction.cpp
   core/LinkCheck.cpp
   core/MoveIntoPlace.cpp
+  core/Path.cpp
   core/RunUnpack.cpp
   core/SeriesCheck.cpp
   core/Staging.cpp

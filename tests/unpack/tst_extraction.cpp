@@ -290,7 +290,7 @@ void TestExtraction::attackMends_data() {
                                                u"../"_s.repeated(19) + u"etc"_s),
                                  ok}
         << QString() << QStringList{u"(too long a name to write here: File name too long)"_s}
-        << QStringList{u"ok.txt"_s} << QStringList();
+        << QStringList{u"ok.txt"_s} << QStringList{QString(240, u'a')}; // no folders left
     QTest::newRow("link through the recipient's own link in the target")
         << QList<hostile::Entry>{hostile::link(u"escape"_s, u"mine/.."_s), ok} << u"own link"_s
         << QStringList{u"escape (a link to mine/.., which leads outside the folder through what "

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "unpack/core/Path.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,11 @@
 // paths on Windows. Texts are UTF-8; errors are the system's own words.
 namespace disk {
 
-using Path = std::filesystem::path;
-
 std::string utf8(const Path &path);
 Path fromUtf8(std::string_view text);
+#ifdef _WIN32
+std::string fromWide(const wchar_t *text);
+#endif
 // The full, tidied form of a path. On Windows every call here passes paths
 // on in the "\\?\C:\..." form, so that paths past 260 characters work.
 Path absolute(const Path &path);

@@ -14,7 +14,7 @@ std::optional<std::string> rawNameOf(archive_entry *entry) {
     // The wide form is the name as the archive holds it; the narrow one is
     // in the ANSI code page and loses what that lacks.
     const wchar_t *name = archive_entry_pathname_w(entry);
-    return name ? std::optional(disk::utf8(disk::Path(name))) : std::nullopt;
+    return name ? std::optional(disk::fromWide(name)) : std::nullopt;
 #else
     const char *name = archive_entry_pathname(entry);
     return name ? std::optional<std::string>(name) : std::nullopt;
@@ -98,8 +98,18 @@ Stager::Outcome Stager::notCreated(const disk::Created &created, const std::stri
     return Outcome::Failed;
 }
 
+// A refused entry leaves no empty folders behind that only it asked for.
+void Stager::removeFoldersMadeFor(const std::vector<std::string> &parts) {
+    for (std::size_t count = m_foldersMadeFor.size(); count-- > 0;) {
+        const std::string folder = joined(parts, m_foldersMadeFor[count]);
+        if (disk::removeTree(pathOf(parts, m_foldersMadeFor[count])))
+            m_made.erase(folder);
+    }
+}
+
 Stager::Outcome Stager::makeParents(const std::vector<std::string> &parts,
                                     const std::string &name) {
+    m_foldersMadeFor.clear();
     for (std::size_t count = 1; count < parts.size(); ++count) {
         const std::string folder = joined(parts, count);
         const auto made = m_made.find(folder);
@@ -114,6 +124,7 @@ Stager::Outcome Stager::makeParents(const std::vector<std::string> &parts,
         if (!created.done)
             return notCreated(created, folder, name);
         m_made[folder] = Made::Folder;
+        m_foldersMadeFor.push_back(count);
     }
     return Outcome::Written;
 }
@@ -249,6 +260,8 @@ bool Stager::make(archive *reader, archive_entry *entry, const std::string &raw,
     }
     if (outcome == Outcome::Failed)
         return false;
+    if (outcome == Outcome::Refused)
+        removeFoldersMadeFor(checked.parts);
     if (!progress(m_written)) {
         m_report.stopped = true;
         return false;

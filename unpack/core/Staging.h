@@ -37,6 +37,7 @@ class Stager {
     Outcome notCreated(const disk::Created &created, const std::string &made,
                        const std::string &name);
     Outcome makeParents(const std::vector<std::string> &parts, const std::string &name);
+    void removeFoldersMadeFor(const std::vector<std::string> &parts);
     Outcome makeFolderEntry(archive_entry *entry, const std::vector<std::string> &parts,
                             const std::string &name);
     Outcome makeLinkEntry(archive_entry *entry, const std::vector<std::string> &parts,
@@ -54,5 +55,6 @@ class Stager {
     DigestCheck &m_digests;
     std::map<std::string, Made> m_made; // by name as written, parts joined with "/"
     std::vector<std::vector<std::string>> m_links;
+    std::vector<std::size_t> m_foldersMadeFor; // by the entry being made, as counts of parts
     std::uint64_t m_written = 0;
 };
