@@ -62,7 +62,14 @@ void TestEntryNames::checkEntryName_data() {
         << u"docs/con.txt"_s << onWindows << QString() << u"reserved device name"_s;
     QTest::newRow("numbered device")
         << u"LPT9.log"_s << onWindows << QString() << u"reserved device name"_s;
-    QTest::newRow("COM0 is no device") << u"COM0"_s << onWindows << u"COM0"_s << QString();
+    for (const QString &device :
+         {u"CONIN$"_s, u"conout$.txt"_s, u"CLOCK$"_s, u"COM0"_s, u"LPT0.log"_s, u"COM\u00B9"_s,
+          u"LPT\u00B2"_s, u"COM\u00B3.txt"_s})
+        QTest::newRow(qPrintable(u"device "_s + device))
+            << device << onWindows << QString() << u"reserved device name"_s;
+    QTest::newRow("COM10 is no device") << u"COM10"_s << onWindows << u"COM10"_s << QString();
+    QTest::newRow("COM\u2074 is no device")
+        << u"COM\u2074"_s << onWindows << u"COM\u2074"_s << QString();
     QTest::newRow("CONSOLE is no device")
         << u"CONSOLE.txt"_s << onWindows << u"CONSOLE.txt"_s << QString();
     QTest::newRow("trailing dot") << u"a./b"_s << onWindows << QString() << u"ends in a dot"_s;

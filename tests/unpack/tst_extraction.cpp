@@ -3,6 +3,7 @@
 #include "unpack/core/RunUnpack.h"
 
 #include "CoreText.h"
+#include "HandMadeArchive.h"
 #include "HostileArchive.h"
 #include "SeriesFixture.h"
 
@@ -62,6 +63,9 @@ class FileSizeLimit {
     void (*m_handler)(int) = nullptr;
 };
 
+const QString kStaleToken = u"0123456789abcdef0123456789abcdef"_s;
+const QString kStaleStaging = u".unpacking-4194305-"_s + kStaleToken;
+
 // A name deeper than Linux's 4096-byte paths: 18 folders of 240 bytes.
 QString deepFolder() {
     QStringList parts;
@@ -86,6 +90,8 @@ class TestExtraction : public QObject {
     void cancelRemovesStaging();
     void attackMends_data();
     void attackMends();
+    void blockChecksums_data();
+    void blockChecksums();
     void linkRefusal_data();
     void linkRefusal();
 
@@ -284,7 +290,7 @@ void TestExtraction::attackMends_data() {
                                                u"../"_s.repeated(19) + u"etc"_s),
                                  ok}
         << QString() << QStringList{u"(too long a name to write here: File name too long)"_s}
-        << QStringList{u"ok.txt"_s} << QStringList();
+        << QStringList{u"ok.txt"_s} << QStringList{QString(240, u'a')}; // no folders left
     QTest::newRow("link through the recipient's own link in the target")
         << QList<hostile::Entry>{hostile::link(u"escape"_s, u"mine/.."_s), ok} << u"own link"_s
         << QStringList{u"escape (a link to mine/.., which leads outside the folder through what "
@@ -317,7 +323,12 @@ void TestExtraction::attackMends_data() {
     QTest::newRow("staging folder of an interrupted run")
         << QList<hostile::Entry>{ok} << u"stale staging"_s
         << QStringList{u"Removed the unpacking folder an interrupted run left behind"_s}
-        << QStringList{u"ok.txt"_s} << QStringList{u".unpacking-4194305"_s};
+        << QStringList{u"ok.txt"_s} << QStringList{kStaleStaging};
+    QTest::newRow("the user's folder named like a staging folder")
+        << QList<hostile::Entry>{ok} << u"user's folder"_s << QStringList{u"1 file (4 bytes)"_s}
+        << QStringList{u"ok.txt"_s, u".unpacking-4194305/mine.txt"_s,
+                       kStaleStaging + u"x/mine.txt"_s}
+        << QStringList();
     QTest::newRow("control characters in names")
         << QList<hostile::Entry>{hostile::file(u"red\x1b[31m\n0 refused"_s, "x")} << QString()
         << QStringList{u"1 file (1 byte)"_s} << QStringList{u"red\x1b[31m\n0 refused"_s}
@@ -363,8 +374,16 @@ void TestExtraction::attackMends() {
         QVERIFY(QFile::link(outside + u"/folder"_s, target + u"/mine"_s));
     if (setup == u"small disk"_s)
         hooks.freeSpace = [](const disk::Path &) { return std::optional<std::uint64_t>(1000); };
-    if (setup == u"stale staging"_s) // no process has an id past Linux's largest
-        QVERIFY(writeFile(target + u"/.unpacking-4194305/left.txt"_s, "left"));
+    // No process has an id past Linux's largest.
+    if (setup == u"stale staging"_s)
+        QVERIFY(writeFile(target + u'/' + kStaleStaging + u"/files/left.txt"_s, "left") &&
+                writeFile(target + u'/' + kStaleStaging + u"/.unpacking"_s,
+                          "unpack staging folder " + kStaleToken.toLatin1() + '\n'));
+    if (setup == u"user's folder"_s) // no marker, or a name with a token of another form
+        QVERIFY(writeFile(target + u"/.unpacking-4194305/mine.txt"_s, "mine") &&
+                writeFile(target + u'/' + kStaleStaging + u"x/mine.txt"_s, "mine") &&
+                writeFile(target + u'/' + kStaleStaging + u"x/.unpacking"_s,
+                          "unpack staging folder " + kStaleToken.toLatin1() + '\n'));
     ExtractReport report;
     if (setup == u"size limit"_s) {
         const FileSizeLimit limit(64 * 1024);
@@ -384,12 +403,84 @@ void TestExtraction::attackMends() {
                  qPrintable(name));
     for (const QString &name : notThere)
         QVERIFY2(!there.contains(name), qPrintable(there.join(u", "_s)));
-    QVERIFY2(!there.join(u' ').contains(u".unpacking-"_s), qPrintable(there.join(u", "_s)));
+    for (const QString &name : there)
+        QVERIFY2(!name.startsWith(u".unpacking-"_s) || arrived.join(u'/').contains(name),
+                 qPrintable(name));
+    if (setup == u"user's folder"_s)
+        QVERIFY2(!text.contains(u"Removed"_s), qPrintable(text));
     if (setup == u"own link"_s)
         QCOMPARE(fileBytes(target + u"/ok.txt"_s), QByteArray("fine"));
     QCOMPARE(fixture::entriesOf(outside), QStringList());
     QCOMPARE(fixture::entriesOf(place.path()),
              QStringList({u"a.7z.001"_s, u"outside"_s, u"target"_s}));
+}
+
+void TestExtraction::blockChecksums_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<quint64>("forgedSize");
+    QTest::addColumn<QString>("said"); // empty: every file arrives
+    const QString c =
+        u"the data of c.bin does not match its checksum; it is stored in a.7z.005 to a.7z.007"_s;
+    QTest::newRow("intact") << QString() << quint64(0) << QString();
+    QTest::newRow("a volume doubled") << u"doubled"_s << quint64(0) << c;
+    QTest::newRow("a volume from another series") << u"foreign"_s << quint64(0) << c;
+    QTest::newRow("two volumes swapped")
+        << u"swapped"_s << quint64(0)
+        << u"the data of a.bin and b.bin does not match the checksum of their block; it is "
+           u"stored in a.7z.001 to a.7z.005"_s;
+    // Four blocks of 2^62 bytes: once added up to 0 and passed as fitting.
+    QTest::newRow("sizes adding up past any number")
+        << QString() << (quint64(1) << 62) << u"The files need 16384.00 PiB, but only"_s;
+}
+
+// Four blocks, a.bin and b.bin in the first, c.bin in the second, cut into
+// volumes of 1000 bytes: the second block lies in a.7z.005 to a.7z.007.
+void TestExtraction::blockChecksums() {
+    QFETCH(QString, damage);
+    QFETCH(quint64, forgedSize);
+    QFETCH(QString, said);
+
+    QTemporaryDir place;
+    const QString series = place.filePath(u"series"_s);
+    const QString other = place.filePath(u"other"_s);
+    const handmade::Files first{{u"a.bin"_s, randomBytes(2000, 1)},
+                                {u"b.bin"_s, randomBytes(2000, 2)}};
+    QVERIFY(QDir().mkpath(series) && QDir().mkpath(other));
+    const handmade::Files blockD{{u"d.bin"_s, randomBytes(2000, 5)}};
+    const handmade::Files blockE{{u"e.bin"_s, randomBytes(2000, 6)}};
+    QVERIFY(handmade::writeVolumes(
+        series,
+        handmade::archive({first, {{u"c.bin"_s, randomBytes(2000, 3)}}, blockD, blockE},
+                          forgedSize),
+        1000));
+    QVERIFY(handmade::writeVolumes(
+        other, handmade::archive({first, {{u"c.bin"_s, randomBytes(2000, 4)}}, blockD, blockE}),
+        1000));
+    const QString fifth = series + u"/a.7z.005"_s;
+    const QString sixth = series + u"/a.7z.006"_s;
+    const QByteArray fifthBytes = fileBytes(fifth);
+    if (damage == u"doubled"_s)
+        QVERIFY(writeFile(sixth, fifthBytes));
+    if (damage == u"foreign"_s)
+        QVERIFY(writeFile(sixth, fileBytes(other + u"/a.7z.006"_s)));
+    if (damage == u"swapped"_s)
+        QVERIFY(writeFile(fifth, fileBytes(sixth)) && writeFile(sixth, fifthBytes));
+    const SeriesCheck check = checkedSeries(series);
+    QVERIFY2(check.isWhole(), check.error.c_str());
+
+    const QString target = place.filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(target));
+    const ExtractReport report = extract(check, target);
+    if (said.isEmpty()) {
+        QVERIFY2(report.isComplete(), qPrintable(everything(report, target)));
+        QCOMPARE(fileBytes(target + u"/c.bin"_s), randomBytes(2000, 3));
+        QCOMPARE(fixture::entriesOf(target),
+                 QStringList({u"a.bin"_s, u"b.bin"_s, u"c.bin"_s, u"d.bin"_s, u"e.bin"_s}));
+        return;
+    }
+    QVERIFY2(textOf(report.error).contains(said), report.error.c_str());
+    QVERIFY2(textOf(report.error).contains(u"Nothing was extracted"_s), report.error.c_str());
+    QCOMPARE(fixture::entriesOf(target), QStringList());
 }
 
 void TestExtraction::linkRefusal_data() {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestSeriesCheck : public QObject {
@@ -19,6 +21,8 @@ class TestSeriesCheck : public QObject {
     void acceptsTheFirstVolumeAsPlace();
     void forgedStartHeader_data();
     void forgedStartHeader();
+    void refusesVolumesThatAreNoFiles_data();
+    void refusesVolumesThatAreNoFiles();
 
   private:
     QTemporaryDir m_dir;
@@ -137,6 +141,33 @@ void TestSeriesCheck::forgedStartHeader() {
     QVERIFY(writeFile(dir.filePath(u"a.7z.001"_s), fixture::startHeader(nextHeaderOffset)));
     const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
     QCOMPARE(textOf(check.error), error);
+}
+
+void TestSeriesCheck::refusesVolumesThatAreNoFiles_data() {
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO as the first volume") << u"a.7z.001"_s << u"fifo"_s;
+    QTest::newRow("FIFO as a later volume") << u"a.7z.002"_s << u"fifo"_s;
+    QTest::newRow("link as the first volume") << u"a.7z.001"_s << u"link"_s;
+}
+
+// A FIFO in a volume's place once kept the program waiting for ever.
+void TestSeriesCheck::refusesVolumesThatAreNoFiles() {
+    QFETCH(QString, volume);
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    QVERIFY(fixture::copySeries(m_series, dir.path()));
+    const QString path = dir.filePath(volume);
+    QVERIFY(QFile::remove(path));
+    if (kind == u"fifo"_s)
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(m_series + u'/' + volume, path));
+
+    const SeriesCheck check = ::checkSeries(pathOf(dir.path()));
+    QVERIFY2(textOf(check.error).startsWith(volume + u" is not a regular file (a link, a FIFO"_s),
+             check.error.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestSeriesCheck)

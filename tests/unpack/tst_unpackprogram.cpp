@@ -49,6 +49,8 @@ class TestUnpackProgram : public QObject {
     void brokenSeriesWritesNothing_data();
     void brokenSeriesWritesNothing();
     void needsAFolderWithoutATerminal();
+    void namesWhyTheTargetIsNoFolder_data();
+    void namesWhyTheTargetIsNoFolder();
     void signalRemovesStaging_data();
     void signalRemovesStaging();
 
@@ -140,6 +142,32 @@ void TestUnpackProgram::needsAFolderWithoutATerminal() {
     QVERIFY(run.exitCode > 0);
     QVERIFY2(run.err.contains(u"--to"_s), qPrintable(run.err));
     QCOMPARE(fixture::entriesOf(place.path()), before);
+}
+
+void TestUnpackProgram::namesWhyTheTargetIsNoFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a folder") << u"link"_s << u": it is a link; name the folder"_s;
+    QTest::newRow("a file") << u"file"_s << u": a file of that name is there"_s;
+}
+
+void TestUnpackProgram::namesWhyTheTargetIsNoFolder() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    QTemporaryDir place;
+    const QString target = place.filePath(u"target"_s);
+    QVERIFY(QDir().mkpath(place.filePath(u"folder"_s)));
+    if (kind == u"link"_s)
+        QVERIFY(QFile::link(place.filePath(u"folder"_s), target));
+    else
+        QVERIFY(writeFile(target, "mine"));
+
+    const Run run = runUnpack(kProgram, {u"--to"_s, target, m_series});
+    QVERIFY(run.exitCode > 0);
+    QVERIFY2(run.err.contains(u"Cannot create the folder "_s + target + reason),
+             qPrintable(run.err));
+    QCOMPARE(fixture::entriesOf(place.filePath(u"folder"_s)), QStringList());
 }
 
 void TestUnpackProgram::signalRemovesStaging_data() {

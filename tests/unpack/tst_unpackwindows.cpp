@@ -29,6 +29,14 @@ QString longPath() {
     return parts.join(u'/') + u"/последний файл.txt"_s;
 }
 
+// Past the about 4,000 characters a path may have under Wine: 17 folders of 240.
+QString deepName() {
+    QStringList parts;
+    for (int i = 0; i < 17; ++i)
+        parts << QString(240, QChar(u'a' + i));
+    return parts.join(u'\\') + u"\\deep.txt"_s;
+}
+
 } // namespace
 
 // The Windows unpack.exe under Wine, from a console call as a recipient's
@@ -150,26 +158,47 @@ void TestUnpackWindows::refusesHostileNames() {
     QTemporaryDir place;
     const QString target = place.filePath(u"target"_s);
     QVERIFY(QDir().mkpath(target));
-    QVERIFY(hostile::writeSeries(
-        place.filePath(u"a.7z.001"_s),
-        {hostile::file(u"C:x.txt"_s, "drive"), hostile::file(u"C:\\evil.txt"_s, "drive root"),
-         hostile::file(u"..\\escape.txt"_s, "up"), hostile::file(u"a:stream"_s, "stream"),
-         hostile::file(u"notes.txt:hidden"_s, "stream"), hostile::file(u"CON.txt"_s, "device"),
-         hostile::file(u"Readme.txt"_s, "first"), hostile::file(u"README.TXT"_s, "twin"),
-         hostile::link(u"link"_s, u"Readme.txt"_s), hostile::file(u"good.txt"_s, "good")}));
+    // Wine gives this the short name LONG~LMQ.TXT, as Windows would give it LONGFI~1.TXT.
+    QVERIFY(writeFile(target + u"/LongFileName.txt"_s, "the recipient's own"));
+    QList<hostile::Entry> entries{hostile::file(u"C:x.txt"_s, "drive"),
+                                  hostile::file(u"C:\\evil.txt"_s, "drive root"),
+                                  hostile::file(u"..\\escape.txt"_s, "up"),
+                                  hostile::file(u"a:stream"_s, "stream"),
+                                  hostile::file(u"notes.txt:hidden"_s, "stream"),
+                                  hostile::file(u"CON.txt"_s, "device"),
+                                  hostile::file(u"Readme.txt"_s, "first"),
+                                  hostile::file(u"README.TXT"_s, "twin"),
+                                  hostile::link(u"link"_s, u"Readme.txt"_s),
+                                  hostile::file(u"LONG~LMQ.TXT"_s, "short"),
+                                  hostile::file(deepName(), "deep"),
+                                  hostile::file(u"good.txt"_s, "good")};
+    const QStringList devices{u"CONIN$"_s, u"CONOUT$"_s,   u"CLOCK$"_s,    u"COM0"_s,
+                              u"LPT0"_s,   u"COM\u00B9"_s, u"LPT\u00B2"_s, u"COM\u00B3.txt"_s};
+    for (const QString &device : devices)
+        entries.insert(0, hostile::file(device, "device"));
+    QVERIFY(hostile::writeSeries(place.filePath(u"a.7z.001"_s), entries));
 
     const Run run = runUnpack({u"--to"_s, windowsPath(target), windowsPath(place.path())});
     QCOMPARE(run.exitCode, 1);
-    for (const QString &line :
-         {u"C:x.txt (starts with a drive letter)"_s, u"C:\\evil.txt (starts with a drive letter)"_s,
-          u"..\\escape.txt (climbs out of the folder"_s, u"a:stream (starts with a drive letter)"_s,
-          u"notes.txt:hidden (holds \":\", which would write an alternate data stream)"_s,
-          u"CON.txt (a reserved device name on Windows)"_s,
-          u"(differs only in case from an earlier entry)"_s,
-          u"Not made:\n  link (a symbolic link; links are not made on Windows)"_s})
-        QVERIFY2(run.out.contains(line), qPrintable(run.out));
+    QStringList said{
+        u"C:x.txt (starts with a drive letter)"_s,
+        u"C:\\evil.txt (starts with a drive letter)"_s,
+        u"..\\escape.txt (climbs out of the folder"_s,
+        u"a:stream (starts with a drive letter)"_s,
+        u"notes.txt:hidden (holds \":\", which would write an alternate data stream)"_s,
+        u"CON.txt (a reserved device name on Windows)"_s,
+        u"(differs only in case from an earlier entry)"_s,
+        u"Not made:\n  link (a symbolic link; links are not made on Windows)"_s,
+        u"Already there and kept as they were:\n  LongFileName.txt (the file the name "
+        u"LONG~LMQ.TXT leads to)"_s,
+        deepName().left(200)};
+    for (const QString &device : devices)
+        said << device + u" (a reserved device name on Windows)"_s;
+    for (const QString &line : said)
+        QVERIFY2(run.out.contains(line), qPrintable(run.out + run.err));
+    QCOMPARE(fileBytes(target + u"/LongFileName.txt"_s), QByteArray("the recipient's own"));
     const QStringList arrived = fixture::entriesOf(target);
-    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(arrived.size(), 3);
     QVERIFY2(arrived.contains(u"good.txt"_s), qPrintable(arrived.join(u", "_s)));
     QCOMPARE(fixture::entriesOf(place.path()), QStringList({u"a.7z.001"_s, u"target"_s}));
     const QString driveC = m_dir.filePath(u"wineprefix/drive_c"_s);

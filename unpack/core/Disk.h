@@ -1,7 +1,8 @@
 #pragma once
 
+#include "unpack/core/Path.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,11 @@
 // paths on Windows. Texts are UTF-8; errors are the system's own words.
 namespace disk {
 
-using Path = std::filesystem::path;
-
 std::string utf8(const Path &path);
 Path fromUtf8(std::string_view text);
+#ifdef _WIN32
+std::string fromWide(const wchar_t *text);
+#endif
 // The full, tidied form of a path. On Windows every call here passes paths
 // on in the "\\?\C:\..." form, so that paths past 260 characters work.
 Path absolute(const Path &path);
@@ -82,8 +84,14 @@ Moved moveToNewName(const Path &from, const Path &to, std::string &error);
 bool replace(const Path &from, const Path &to, std::string &error);
 
 std::vector<std::string> namesIn(const Path &folder);
+// The name under which the folder keeps what path leads to: on Windows the
+// long name behind an 8.3 short name or a name in other case.
+std::string storedName(const Path &path);
 bool removeTree(const Path &path);
 std::optional<std::uint64_t> freeSpace(const Path &folder);
+
+// 32 hex digits from the system's random source; empty when it gives none.
+std::string randomToken();
 
 long currentProcessId();
 bool processRuns(long id);

@@ -8,8 +8,11 @@ namespace {
 
 constexpr std::size_t kLongestPart = 255; // bytes on Linux, at least as many on Windows
 
-constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+constexpr std::array<std::string_view, 7> kDevices = {"CON",    "PRN",     "AUX",   "NUL",
+                                                      "CONIN$", "CONOUT$", "CLOCK$"};
 constexpr std::array<std::string_view, 2> kNumberedDevices = {"COM", "LPT"};
+// Windows takes the superscripts 1, 2 and 3 (UTF-8) for device numbers too.
+constexpr std::array<std::string_view, 3> kSuperscriptDigits = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -18,16 +21,20 @@ std::string upper(std::string_view text) {
     return result;
 }
 
-// "CON", "con.txt", "COM1.log" and "LPT9" all open a device on Windows.
+// "CON", "con.txt", "CONIN$", "COM0.log", "LPT9" and "COM\u00B9" all open a device on Windows.
 bool isDeviceName(std::string_view part) {
     std::string stem = upper(part.substr(0, part.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end())
         return true;
-    return stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9' &&
-           std::find(kNumberedDevices.begin(), kNumberedDevices.end(),
-                     std::string_view(stem).substr(0, 3)) != kNumberedDevices.end();
+    if (stem.size() < 4 || std::find(kNumberedDevices.begin(), kNumberedDevices.end(),
+                                     std::string_view(stem).substr(0, 3)) == kNumberedDevices.end())
+        return false;
+    const std::string_view number = std::string_view(stem).substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
+           std::find(kSuperscriptDigits.begin(), kSuperscriptDigits.end(), number) !=
+               kSuperscriptDigits.end();
 }
 
 bool isDriveLetter(std::string_view name) {

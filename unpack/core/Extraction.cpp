@@ -1,11 +1,14 @@
 #include "unpack/core/Extraction.h"
 
+#include "unpack/core/DigestCheck.h"
 #include "unpack/core/LinkCheck.h"
 #include "unpack/core/MoveIntoPlace.h"
 #include "unpack/core/Staging.h"
+#include "unpack/core/StagingFolder.h"
 #include "unpack/core/Text.h"
 #include "unpack/core/VolumeStream.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <atomic>
@@ -18,9 +21,6 @@
 #endif
 
 namespace {
-
-// The staging folder's name: this followed by the process id.
-constexpr std::string_view kStagingPrefix = ".unpacking-";
 
 std::atomic<bool> g_stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
@@ -70,24 +70,10 @@ std::optional<std::uint64_t> unpackedSize(const VolumeSeries &series, std::strin
             error = "The archive is damaged: " + errorOf(reader.get(), stream);
             return std::nullopt;
         }
-        if (archive_entry_filetype(entry) == AE_IFREG && archive_entry_size(entry) > 0)
-            total += std::uint64_t(archive_entry_size(entry));
-    }
-}
-
-// A staging folder of a run that ended without removing it: its process is
-// gone, or it had our own id. Nine digits keep the id within a 32-bit long.
-void removeStaleStaging(const disk::Path &target, ExtractReport &report) {
-    for (const std::string &name : disk::namesIn(target)) {
-        const std::string digits = name.substr(std::min(name.size(), kStagingPrefix.size()));
-        if (!name.starts_with(kStagingPrefix) || digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long owner = std::stol(digits);
-        const disk::Path path = target / disk::fromUtf8(name);
-        if ((owner == disk::currentProcessId() || !disk::processRuns(owner)) &&
-            disk::statusOf(path).kind == disk::Kind::Folder && disk::removeTree(path))
-            report.staleRemoved = disk::utf8(path);
+        // Forged sizes may add up past any number: the sum stops at the largest.
+        const auto size = std::uint64_t(std::max<la_int64_t>(archive_entry_size(entry), 0));
+        if (archive_entry_filetype(entry) == AE_IFREG)
+            total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
     }
 }
 
@@ -119,13 +105,18 @@ void removeEscapingLinks(const disk::Path &staging, const disk::Path &target,
 }
 
 // Extracts into staging and leaves there only what may be moved into place.
-bool stage(const VolumeSeries &series, const disk::Path &staging, const disk::Path &target,
-           std::uint64_t total, const ExtractHooks &hooks, ExtractReport &report) {
+bool stage(const VolumeSeries &series, const ArchiveLayout &layout, const disk::Path &staging,
+           const disk::Path &target, std::uint64_t total, const ExtractHooks &hooks,
+           ExtractReport &report) {
     VolumeStream stream(series);
     const Reader reader = openReader(stream, report.error);
     if (!reader)
         return false;
-    Stager stager(staging, report);
+    DigestCheck digests(layout, series);
+    report.error = digests.checkPacked();
+    if (!report.error.empty())
+        return false;
+    Stager stager(staging, report, digests);
     const Stager::Progress progress = [&](std::uint64_t written) {
         return !stopRequested() && (!hooks.progress || hooks.progress(written, total));
     };
@@ -141,6 +132,9 @@ bool stage(const VolumeSeries &series, const disk::Path &staging, const disk::Pa
         if (!stager.take(reader.get(), entry, progress))
             return false;
     }
+    report.error = digests.finish();
+    if (!report.error.empty())
+        return false;
     removeEscapingLinks(staging, target, stager.links(), report);
     return true;
 }
@@ -162,7 +156,8 @@ ExtractReport extractSeries(const VolumeSeries &series, const disk::Path &target
     removeStaleStaging(root, report);
 
     std::string error;
-    const std::optional<std::uint64_t> total = unpackedSize(series, error);
+    const std::optional<ArchiveLayout> layout = readLayout(series, error);
+    const std::optional<std::uint64_t> total = layout ? unpackedSize(series, error) : std::nullopt;
     if (!total) {
         report.error = error + "\nNothing was extracted.";
         return report;
@@ -176,21 +171,19 @@ ExtractReport extractSeries(const VolumeSeries &series, const disk::Path &target
         return report;
     }
 
-    const disk::Path staging =
-        root / (std::string(kStagingPrefix) + std::to_string(disk::currentProcessId()));
-    const disk::Created created = disk::makeFolder(staging, 0700);
-    if (!created.done) {
-        report.error = "Cannot write into " + disk::utf8(target) + ": " + created.error +
-                       "\nNothing was extracted.";
+    const std::optional<StagingFolder> staging = makeStagingFolder(root, error);
+    if (!staging) {
+        report.error =
+            "Cannot write into " + disk::utf8(target) + ": " + error + "\nNothing was extracted.";
         return report;
     }
-    if (stage(series, staging, root, *total, hooks, report))
-        moveIntoPlace(staging, root, hooks.confirmOverwrite, report);
+    if (stage(series, *layout, staging->files, root, *total, hooks, report))
+        moveIntoPlace(staging->files, root, hooks.confirmOverwrite, report);
     else if (report.stopped)
         report.error = "Stopped before the end. Nothing was extracted.";
     else
         report.error += "\nNothing was extracted.";
-    if (!disk::removeTree(staging))
-        report.leftover = disk::utf8(staging);
+    if (!disk::removeTree(staging->root))
+        report.leftover = disk::utf8(staging->root);
     return report;
 }

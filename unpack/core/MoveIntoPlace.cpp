@@ -17,6 +17,15 @@ void count(const disk::Path &moved, ExtractReport &report) {
     report.bytes += kind == disk::Kind::File ? disk::sizeOf(moved).value_or(0) : 0;
 }
 
+// The file in the way as the system names it: Windows takes a short name
+// like "LONG~LMQ.TXT" for "LongFileName.txt", and a name in other case.
+std::string existingName(const std::string &prefix, const std::string &entry,
+                         const std::string &stored) {
+    if (stored == entry)
+        return shownName(prefix + entry);
+    return shownName(prefix + stored) + " (the file the name " + shownName(entry) + " leads to)";
+}
+
 void mergeFolder(const disk::Path &from, const disk::Path &to, const std::string &prefix,
                  const std::function<bool(const std::string &)> &confirmOverwrite,
                  ExtractReport &report) {
@@ -48,16 +57,20 @@ void mergeFolder(const disk::Path &from, const disk::Path &to, const std::string
         }
         // A folder never replaces a file nor a file a folder: that would throw away a tree.
         const bool replaceable = !sourceIsFolder && !existingIsFolder;
-        if (!replaceable || !confirmOverwrite || !confirmOverwrite(name)) {
-            report.kept.push_back(name);
+        const std::string stored = disk::storedName(destination);
+        const std::string existing = existingName(prefix, entry, stored);
+        if (!replaceable || !confirmOverwrite || !confirmOverwrite(existing)) {
+            report.kept.push_back(existing);
             continue;
         }
-        // The new entry takes the place in one step: the old one stays until it succeeds.
-        if (!disk::replace(source, destination, error)) {
+        // The new entry takes the place of the file asked about in one step:
+        // the old one stays until it succeeds.
+        const disk::Path replaced = to / disk::fromUtf8(stored);
+        if (!disk::replace(source, replaced, error)) {
             report.failed.push_back(name + " (" + error + ")");
             continue;
         }
-        count(destination, report);
+        count(replaced, report);
     }
 }
 

@@ -28,6 +28,34 @@ std::string staleText(const ExtractReport &report) {
                                              shownName(report.staleRemoved);
 }
 
+// Makes folder and the folders above it that are missing; the reason when it cannot.
+std::string makeFolders(const disk::Path &folder) {
+    disk::Created created = disk::makeFolder(folder, 0777);
+    const disk::Path parent = folder.parent_path();
+    if (!created.done && !created.existed && !parent.empty() && parent != folder &&
+        makeFolders(parent).empty())
+        created = disk::makeFolder(folder, 0777);
+    return created.done || created.existed ? std::string() : created.error;
+}
+
+// Why root cannot be the folder to extract into, made when missing; empty when it can.
+std::string unusableTarget(const disk::Path &root) {
+    const disk::Status status = disk::statusOf(root);
+    switch (status.kind) {
+    case disk::Kind::Folder:
+        return {};
+    case disk::Kind::Link:
+        return "it is a link; name the folder it leads to instead";
+    case disk::Kind::File:
+        return "a file of that name is there";
+    case disk::Kind::Other:
+        return status.error.empty() ? "something that is not a folder is there" : status.error;
+    case disk::Kind::Missing:
+        break;
+    }
+    return makeFolders(root);
+}
+
 } // namespace
 
 int runUnpack(const disk::Path &place, const std::optional<disk::Path> &target, UnpackUi &ui) {
@@ -43,13 +71,10 @@ int runUnpack(const disk::Path &place, const std::optional<disk::Path> &target, 
         return 1;
     }
     const disk::Path root = disk::absolute(*folder);
-    if (const disk::Kind kind = disk::statusOf(root).kind; kind != disk::Kind::Folder) {
-        std::error_code error;
-        if (kind != disk::Kind::Missing || !std::filesystem::create_directories(root, error)) {
-            ui.showError("Cannot create the folder " + shownName(disk::utf8(*folder)) +
-                         (error ? ": " + error.message() : std::string()) + ".");
-            return 1;
-        }
+    if (const std::string reason = unusableTarget(root); !reason.empty()) {
+        ui.showError("Cannot create the folder " + shownName(disk::utf8(*folder)) + ": " + reason +
+                     ".");
+        return 1;
     }
     ExtractHooks hooks;
     hooks.progress = [&ui](std::uint64_t done, std::uint64_t total) {

@@ -37,7 +37,7 @@ std::string nameOf(const disk::Path &path) {
 std::string seriesBase(const disk::Path &place) {
     const disk::Path full = disk::absolute(place);
     if (disk::statusOf(full).kind == disk::Kind::Folder)
-        return disk::utf8(full / "a.7z.");
+        return disk::utf8(full / disk::fromUtf8("a.7z."));
     const std::string path = disk::utf8(full);
     return path.ends_with(".001") ? path.substr(0, path.size() - 3) : std::string();
 }
@@ -50,6 +50,12 @@ std::string readStart(const disk::Path &path, std::string &error) {
     const std::int64_t got = file.readAt(0, bytes.data(), bytes.size(), error);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
+}
+
+// A FIFO would keep the program waiting for a writer, a device for ever.
+std::string notAFile(const disk::Path &path) {
+    return nameOf(path) + " is not a regular file (a link, a FIFO or a device): only the "
+                          "volumes as they arrived can be read";
 }
 
 // The first few missing volumes by name, the rest as a number: a series
@@ -101,6 +107,10 @@ SeriesCheck checkSeries(const disk::Path &place) {
         check.error = "No series here: " + disk::utf8(firstPath) + " is missing";
         return check;
     }
+    if (disk::statusOf(firstPath).kind != disk::Kind::File) {
+        check.error = notAFile(firstPath);
+        return check;
+    }
     std::string readError;
     const std::int64_t archiveSize = archiveSizeFromStartHeader(readStart(firstPath, readError));
     if (!readError.empty()) {
@@ -135,6 +145,10 @@ SeriesCheck checkSeries(const disk::Path &place) {
         check.series.volumes.push_back(path);
         const std::optional<std::uint64_t> size = disk::sizeOf(path);
         sizes.push_back(size.value_or(0));
+        if (size && disk::statusOf(path).kind != disk::Kind::File) {
+            check.error = notAFile(path);
+            return check;
+        }
         if (size)
             continue;
         if (missing.size() < kNamedMissing)

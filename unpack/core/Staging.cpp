@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstring>
 
 namespace {
 
@@ -13,7 +14,7 @@ std::optional<std::string> rawNameOf(archive_entry *entry) {
     // The wide form is the name as the archive holds it; the narrow one is
     // in the ANSI code page and loses what that lacks.
     const wchar_t *name = archive_entry_pathname_w(entry);
-    return name ? std::optional(disk::utf8(disk::Path(name))) : std::nullopt;
+    return name ? std::optional(disk::fromWide(name)) : std::nullopt;
 #else
     const char *name = archive_entry_pathname(entry);
     return name ? std::optional<std::string>(name) : std::nullopt;
@@ -55,8 +56,14 @@ bool isMade(archive_entry *entry) {
 
 } // namespace
 
-Stager::Stager(disk::Path root, ExtractReport &report)
-    : m_root(std::move(root)), m_report(report) {}
+Stager::Stager(disk::Path root, ExtractReport &report, DigestCheck &digests)
+    : m_root(std::move(root)), m_report(report), m_digests(digests) {}
+
+std::string Stager::damagedAt(archive *reader, const std::string &name) const {
+    const char *reason = archive_error_string(reader);
+    return "The archive is damaged at " + shownName(name) + m_digests.storedIn() + ": " +
+           (reason ? reason : "unreadable data");
+}
 
 disk::Path Stager::pathOf(const std::vector<std::string> &parts, std::size_t count) const {
     disk::Path path = m_root;
@@ -91,8 +98,18 @@ Stager::Outcome Stager::notCreated(const disk::Created &created, const std::stri
     return Outcome::Failed;
 }
 
+// A refused entry leaves no empty folders behind that only it asked for.
+void Stager::removeFoldersMadeFor(const std::vector<std::string> &parts) {
+    for (std::size_t count = m_foldersMadeFor.size(); count-- > 0;) {
+        const std::string folder = joined(parts, m_foldersMadeFor[count]);
+        if (disk::removeTree(pathOf(parts, m_foldersMadeFor[count])))
+            m_made.erase(folder);
+    }
+}
+
 Stager::Outcome Stager::makeParents(const std::vector<std::string> &parts,
                                     const std::string &name) {
+    m_foldersMadeFor.clear();
     for (std::size_t count = 1; count < parts.size(); ++count) {
         const std::string folder = joined(parts, count);
         const auto made = m_made.find(folder);
@@ -107,6 +124,7 @@ Stager::Outcome Stager::makeParents(const std::vector<std::string> &parts,
         if (!created.done)
             return notCreated(created, folder, name);
         m_made[folder] = Made::Folder;
+        m_foldersMadeFor.push_back(count);
     }
     return Outcome::Written;
 }
@@ -160,11 +178,10 @@ Stager::Outcome Stager::writeFile(archive *reader, archive_entry *entry,
         if (read == ARCHIVE_EOF)
             break;
         if (read != ARCHIVE_OK) {
-            const char *reason = archive_error_string(reader);
-            m_report.error = "The archive is damaged at " + shownName(name) + ": " +
-                             (reason ? reason : "unreadable data");
+            m_report.error = damagedAt(reader, name);
             return Outcome::Failed;
         }
+        m_digests.add(block, size);
         if (!file.write(block, size, offset, error)) {
             m_report.error = "Cannot write " + shownName(name) + ": " + error;
             return Outcome::Failed;
@@ -191,13 +208,40 @@ bool Stager::take(archive *reader, archive_entry *entry, const Progress &progres
         m_report.error = "The archive is damaged: an entry has no name";
         return false;
     }
-    const EntryName checked = checkEntryName(*raw, kPlatformNames);
+    return make(reader, entry, *raw, progress) && readRest(reader, entry, *raw);
+}
+
+// Whatever of the entry's data was not written still has its checksums checked.
+bool Stager::readRest(archive *reader, archive_entry *entry, const std::string &raw) {
+    const char *linkText = archive_entry_symlink(entry);
+    if (archive_entry_filetype(entry) == AE_IFLNK && linkText)
+        m_digests.add(linkText, std::strlen(linkText)); // libarchive has read it already
+    for (;;) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int read = archive_read_data_block(reader, &block, &size, &offset);
+        if (read == ARCHIVE_EOF)
+            break;
+        if (read != ARCHIVE_OK) {
+            m_report.error = damagedAt(reader, raw);
+            return false;
+        }
+        m_digests.add(block, size);
+    }
+    m_report.error = m_digests.endEntry(shownName(raw));
+    return m_report.error.empty();
+}
+
+bool Stager::make(archive *reader, archive_entry *entry, const std::string &raw,
+                  const Progress &progress) {
+    const EntryName checked = checkEntryName(raw, kPlatformNames);
     if (!checked.refusal.empty()) {
-        refuse(*raw, checked.refusal);
+        refuse(raw, checked.refusal);
         return true;
     }
     if (!isMade(entry)) {
-        m_report.notMade.push_back(shownName(*raw) + " (" + kindNotMade(entry) + ")");
+        m_report.notMade.push_back(shownName(raw) + " (" + kindNotMade(entry) + ")");
         return true;
     }
     const std::string name = joined(checked.parts, checked.parts.size());
@@ -216,6 +260,8 @@ bool Stager::take(archive *reader, archive_entry *entry, const Progress &progres
     }
     if (outcome == Outcome::Failed)
         return false;
+    if (outcome == Outcome::Refused)
+        removeFoldersMadeFor(checked.parts);
     if (!progress(m_written)) {
         m_report.stopped = true;
         return false;

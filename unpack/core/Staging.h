@@ -1,5 +1,6 @@
 #pragma once
 
+#include "unpack/core/DigestCheck.h"
 #include "unpack/core/Disk.h"
 #include "unpack/core/Extraction.h"
 
@@ -14,11 +15,12 @@ struct archive_entry;
 // Writes entries into the staging folder, which nothing else writes to. Only
 // regular files, folders and (not on Windows) symbolic links are made; every
 // other entry is named in the report with the reason it was not written.
+// Every entry's data is read, also of those not made, and checked by digests.
 class Stager {
   public:
     using Progress = std::function<bool(std::uint64_t written)>; // false stops the run
 
-    Stager(disk::Path root, ExtractReport &report);
+    Stager(disk::Path root, ExtractReport &report, DigestCheck &digests);
     // Writes one entry and its data. False when the run must end: the archive
     // or the disk failed (report.error) or the run was stopped (report.stopped).
     bool take(archive *reader, archive_entry *entry, const Progress &progress);
@@ -35,17 +37,24 @@ class Stager {
     Outcome notCreated(const disk::Created &created, const std::string &made,
                        const std::string &name);
     Outcome makeParents(const std::vector<std::string> &parts, const std::string &name);
+    void removeFoldersMadeFor(const std::vector<std::string> &parts);
     Outcome makeFolderEntry(archive_entry *entry, const std::vector<std::string> &parts,
                             const std::string &name);
     Outcome makeLinkEntry(archive_entry *entry, const std::vector<std::string> &parts,
                           const std::string &name);
     Outcome writeFile(archive *reader, archive_entry *entry, const std::vector<std::string> &parts,
                       const std::string &name, const Progress &progress);
+    bool make(archive *reader, archive_entry *entry, const std::string &raw,
+              const Progress &progress);
+    bool readRest(archive *reader, archive_entry *entry, const std::string &raw);
+    std::string damagedAt(archive *reader, const std::string &name) const;
     disk::Path pathOf(const std::vector<std::string> &parts, std::size_t count) const;
 
     disk::Path m_root;
     ExtractReport &m_report;
+    DigestCheck &m_digests;
     std::map<std::string, Made> m_made; // by name as written, parts joined with "/"
     std::vector<std::vector<std::string>> m_links;
+    std::vector<std::size_t> m_foldersMadeFor; // by the entry being made, as counts of parts
     std::uint64_t m_written = 0;
 };

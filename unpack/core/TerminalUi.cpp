@@ -40,8 +40,11 @@ std::optional<disk::Path> TerminalUi::askTarget(const disk::Path &) {
     return disk::fromUtf8(folder);
 }
 
+// Called for every entry: asks the console once whether it is one.
 bool TerminalUi::showProgress(std::uint64_t done, std::uint64_t total) {
-    if (!console::isTerminal(console::Stream::Err) || total == 0)
+    if (!m_progressShown)
+        m_progressShown = console::isTerminal(console::Stream::Err);
+    if (!*m_progressShown || total == 0)
         return true;
     const int percent = int(std::min(done, total) * 100 / total);
     if (percent != m_shownPercent) {

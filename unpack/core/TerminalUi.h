@@ -16,6 +16,7 @@ class TerminalUi : public UnpackUi {
     std::string ask(const std::string &question);
     void endProgressLine();
 
+    std::optional<bool> m_progressShown; // on a terminal only
     int m_shownPercent = -1;
     enum class OverwriteAll { Ask, Yes, No } m_overwriteAll = OverwriteAll::Ask;
 };

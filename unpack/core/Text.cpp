@@ -51,3 +51,13 @@ std::string formattedSize(std::uint64_t bytes) {
     std::snprintf(text, sizeof text, "%.2f %s", value, kUnits[unit]);
     return text;
 }
+
+std::string hexOf(const unsigned char *bytes, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < size; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0x0F];
+    }
+    return hex;
+}

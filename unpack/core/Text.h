@@ -11,3 +11,6 @@ std::string shownName(std::string_view name);
 
 // "250 bytes", "1.20 MiB": sizes as the summary and the messages give them.
 std::string formattedSize(std::uint64_t bytes);
+
+// Bytes as lower-case hex digits, two to a byte.
+std::string hexOf(const unsigned char *bytes, std::size_t size);

@@ -1,4 +1,5 @@
 #include "unpack/core/Disk.h"
+#include "unpack/core/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -38,7 +41,7 @@ int fdOf(std::intptr_t handle) {
 } // namespace
 
 std::string utf8(const Path &path) {
-    return path.string();
+    return path.text();
 }
 Path fromUtf8(std::string_view text) {
     return Path(std::string(text));
@@ -46,14 +49,14 @@ Path fromUtf8(std::string_view text) {
 
 Path absolute(const Path &path) {
     std::error_code error;
-    const Path full = std::filesystem::absolute(path, error);
-    return error ? path : full.lexically_normal();
+    const std::filesystem::path full = std::filesystem::absolute(path.text(), error);
+    return error ? path : Path(full.lexically_normal().string());
 }
 
 Status statusOf(const Path &path) {
     Status status;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
+    if (lstat(path.text().c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             status.error = reasonOf(errno);
             status.kind = Kind::Other;
@@ -69,22 +72,22 @@ Status statusOf(const Path &path) {
 
 std::optional<std::uint64_t> sizeOf(const Path &path) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
+    if (lstat(path.text().c_str(), &info) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
 Created makeFolder(const Path &path, unsigned mode) {
-    return createdOr(mkdir(path.c_str(), (mode & 0777) | S_IRWXU));
+    return createdOr(mkdir(path.text().c_str(), (mode & 0777) | S_IRWXU));
 }
 
 Created makeLink(const Path &path, const std::string &text) {
-    return createdOr(symlink(text.c_str(), path.c_str()));
+    return createdOr(symlink(text.c_str(), path.text().c_str()));
 }
 
 std::optional<std::string> linkText(const Path &path) {
     std::string text(PATH_MAX, '\0');
-    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    const ssize_t length = readlink(path.text().c_str(), text.data(), text.size());
     if (length < 0)
         return std::nullopt;
     text.resize(static_cast<std::size_t>(length));
@@ -94,7 +97,7 @@ std::optional<std::string> linkText(const Path &path) {
 void setFolderMode(const Path &path, unsigned mode) {
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(path.c_str(), ((mode & 0777) & ~mask) | S_IRWXU);
+    chmod(path.text().c_str(), ((mode & 0777) & ~mask) | S_IRWXU);
 }
 
 OutputFile::~OutputFile() {
@@ -104,8 +107,8 @@ OutputFile::~OutputFile() {
 
 // The stored mode passes through the umask; setuid, setgid and sticky bits are dropped.
 Created OutputFile::create(const Path &path, unsigned mode) {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    const int fd = open(path.text().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode & 0777);
     if (fd >= 0)
         m_handle = fd;
     return createdOr(fd >= 0 ? 0 : -1);
@@ -145,14 +148,23 @@ InputFile::~InputFile() {
     close();
 }
 
+// Opened without waiting, so that a FIFO put in a volume's place cannot hold
+// the program up; only a regular file is read.
 bool InputFile::open(const Path &path, std::string &error) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.text().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = reasonOf(errno);
         return false;
     }
     m_handle = fd;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        close();
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -176,7 +188,8 @@ void InputFile::close() {
 }
 
 Moved moveToNewName(const Path &from, const Path &to, std::string &error) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, from.text().c_str(), AT_FDCWD, to.text().c_str(), RENAME_NOREPLACE) ==
+        0)
         return Moved::Done;
     if (errno == EEXIST)
         return Moved::Existed;
@@ -188,20 +201,20 @@ Moved moveToNewName(const Path &from, const Path &to, std::string &error) {
     // rename() puts a folder over nothing but an empty folder.
     const Kind kind = statusOf(from).kind;
     const int result = kind == Kind::Folder
-                           ? std::rename(from.c_str(), to.c_str())
-                           : linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0);
+                           ? std::rename(from.text().c_str(), to.text().c_str())
+                           : linkat(AT_FDCWD, from.text().c_str(), AT_FDCWD, to.text().c_str(), 0);
     if (result != 0) {
         const bool existed = errno == EEXIST || errno == ENOTEMPTY;
         error = reasonOf(errno);
         return existed ? Moved::Existed : Moved::Failed;
     }
     if (kind != Kind::Folder)
-        unlink(from.c_str()); // a copy left in staging goes with the staging folder
+        unlink(from.text().c_str()); // a copy left in staging goes with the staging folder
     return Moved::Done;
 }
 
 bool replace(const Path &from, const Path &to, std::string &error) {
-    if (std::rename(from.c_str(), to.c_str()) == 0)
+    if (std::rename(from.text().c_str(), to.text().c_str()) == 0)
         return true;
     error = reasonOf(errno);
     return false;
@@ -209,7 +222,7 @@ bool replace(const Path &from, const Path &to, std::string &error) {
 
 std::vector<std::string> namesIn(const Path &folder) {
     std::vector<std::string> names;
-    DIR *dir = opendir(folder.c_str());
+    DIR *dir = opendir(folder.text().c_str());
     if (!dir)
         return names;
     while (const dirent *entry = readdir(dir)) {
@@ -221,17 +234,28 @@ std::vector<std::string> namesIn(const Path &folder) {
     return names;
 }
 
+std::string storedName(const Path &path) {
+    return utf8(path.filename());
+}
+
 bool removeTree(const Path &path) {
     std::error_code error;
-    std::filesystem::remove_all(path, error);
+    std::filesystem::remove_all(path.text(), error);
     return !error;
 }
 
 std::optional<std::uint64_t> freeSpace(const Path &folder) {
     struct statvfs info;
-    if (statvfs(folder.c_str(), &info) != 0)
+    if (statvfs(folder.text().c_str(), &info) != 0)
         return std::nullopt;
     return std::uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return {};
+    return hexOf(bytes, sizeof bytes);
 }
 
 long currentProcessId() {

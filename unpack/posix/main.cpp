@@ -3,6 +3,7 @@
 #include "unpack/core/TerminalUi.h"
 
 #include <csignal>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -22,8 +23,9 @@ void stopOnInterrupt() {
 
 disk::Path programFolder(const char *argv0) {
     std::error_code error;
-    const disk::Path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? disk::absolute(argv0) : self).parent_path();
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? disk::absolute(disk::fromUtf8(argv0)) : disk::fromUtf8(self.string()))
+        .parent_path();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "unpack/core/Disk.h"
+#include "unpack/core/Text.h"
 #include "unpack/windows/Wide.h"
 
 #include <windows.h>
+
+#include <bcrypt.h>
 
 namespace disk {
 
@@ -34,7 +37,7 @@ std::wstring fullPath(const std::wstring &path) {
 
 // "\\?\C:\..." or "\\?\UNC\server\share\...": no length limit, no tidying.
 std::wstring longForm(const Path &path) {
-    std::wstring text = path.wstring();
+    std::wstring text = wide(path.text());
     if (text.starts_with(kLongPrefix))
         return text;
     text = fullPath(text);
@@ -47,14 +50,19 @@ bool isTooLong(DWORD code) {
     return code == ERROR_FILENAME_EXCED_RANGE || code == ERROR_BUFFER_OVERFLOW;
 }
 
-Created createdOr(bool done) {
+// Windows takes paths of 32,767 characters, but Wine maps them to Linux
+// paths of at most 4,096 bytes and reports a longer one as a "General
+// failure": a path this long that cannot be made is taken as too long.
+constexpr std::size_t kWinePathBytes = 3500;
+
+Created createdOr(bool done, const Path &path) {
     Created created;
     created.done = done;
     if (done)
         return created;
     const DWORD code = GetLastError();
     created.existed = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
-    created.tooLong = isTooLong(code);
+    created.tooLong = isTooLong(code) || (!created.existed && path.text().size() > kWinePathBytes);
     created.error = reasonOf(code);
     return created;
 }
@@ -73,13 +81,16 @@ OVERLAPPED at(std::int64_t offset) {
 } // namespace
 
 std::string utf8(const Path &path) {
-    return narrow(path.wstring());
+    return path.text();
 }
 Path fromUtf8(std::string_view text) {
-    return Path(wide(text));
+    return Path(std::string(text));
+}
+std::string fromWide(const wchar_t *text) {
+    return narrow(text);
 }
 Path absolute(const Path &path) {
-    return Path(fullPath(path.wstring()));
+    return Path(narrow(fullPath(wide(path.text()))));
 }
 
 Status statusOf(const Path &path) {
@@ -107,7 +118,7 @@ std::optional<std::uint64_t> sizeOf(const Path &path) {
 }
 
 Created makeFolder(const Path &path, unsigned) {
-    return createdOr(CreateDirectoryW(longForm(path).c_str(), nullptr) != 0);
+    return createdOr(CreateDirectoryW(longForm(path).c_str(), nullptr) != 0, path);
 }
 
 Created makeLink(const Path &, const std::string &) {
@@ -132,7 +143,7 @@ Created OutputFile::create(const Path &path, unsigned) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         m_handle = reinterpret_cast<std::intptr_t>(file);
-    return createdOr(file != INVALID_HANDLE_VALUE);
+    return createdOr(file != INVALID_HANDLE_VALUE, path);
 }
 
 bool OutputFile::write(const void *data, std::size_t size, std::int64_t offset,
@@ -181,6 +192,11 @@ bool InputFile::open(const Path &path, std::string &error) {
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(file);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        error = "not a regular file";
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -235,6 +251,15 @@ std::vector<std::string> namesIn(const Path &folder) {
     return names;
 }
 
+std::string storedName(const Path &path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(longForm(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return utf8(path.filename());
+    FindClose(search);
+    return narrow(found.cFileName);
+}
+
 // A link is removed itself, never what it leads to.
 bool removeTree(const Path &path) {
     const std::wstring full = longForm(path);
@@ -245,7 +270,7 @@ bool removeTree(const Path &path) {
     if (folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         bool removed = true;
         for (const std::string &name : namesIn(path))
-            removed = removeTree(Path(full) / fromUtf8(name)) && removed;
+            removed = removeTree(Path(narrow(full)) / fromUtf8(name)) && removed;
         return RemoveDirectoryW(full.c_str()) != 0 && removed;
     }
     SetFileAttributesW(full.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
@@ -257,6 +282,14 @@ std::optional<std::uint64_t> freeSpace(const Path &folder) {
     if (!GetDiskFreeSpaceExW((longForm(folder) + L"\\").c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return available.QuadPart;
+}
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return {};
+    return hexOf(bytes, sizeof bytes);
 }
 
 long currentProcessId() {

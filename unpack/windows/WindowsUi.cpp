@@ -54,7 +54,7 @@ std::optional<disk::Path> WindowsUi::askTarget(const disk::Path &seriesFolder) {
     dialog.pointer->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
     dialog.pointer->SetTitle(L"Select a folder for extracting");
     Released<IShellItem> start;
-    if (SUCCEEDED(SHCreateItemFromParsingName(seriesFolder.wstring().c_str(), nullptr,
+    if (SUCCEEDED(SHCreateItemFromParsingName(wide(seriesFolder.text()).c_str(), nullptr,
                                               IID_PPV_ARGS(&start.pointer))))
         dialog.pointer->SetFolder(start.pointer);
     Released<IShellItem> chosen;
@@ -63,7 +63,7 @@ std::optional<disk::Path> WindowsUi::askTarget(const disk::Path &seriesFolder) {
     wchar_t *path = nullptr;
     if (FAILED(chosen.pointer->GetDisplayName(SIGDN_FILESYSPATH, &path)))
         return std::nullopt;
-    const disk::Path folder(path);
+    const disk::Path folder(narrow(path));
     CoTaskMemFree(path);
     return folder;
 }
@@ -155,6 +155,6 @@ void WindowsUi::showSummary(const ExtractReport &report, const disk::Path &targe
     const int answer = ask(summaryText(report, target) + "\n\nOpen the folder in Explorer?",
                            MB_YESNO | (report.isComplete() ? MB_ICONINFORMATION : MB_ICONWARNING));
     if (answer == IDYES)
-        ShellExecuteW(nullptr, L"explore", target.wstring().c_str(), nullptr, nullptr,
+        ShellExecuteW(nullptr, L"explore", wide(target.text()).c_str(), nullptr, nullptr,
                       SW_SHOWNORMAL);
 }

@@ -29,7 +29,7 @@ BOOL WINAPI stopOnConsoleEvent(DWORD event) {
 disk::Path programFolder() {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), DWORD(path.size())));
-    return disk::Path(path).parent_path();
+    return disk::Path(narrow(path)).parent_path();
 }
 
 } // namespace
