@@ -203,7 +203,7 @@ void SmtpClient::startTls(const RelayAddress &relay) {
     m_socket->startClientEncryption();
     const bool settled =
         waitSliced([this](int ms) { return m_socket->waitForEncrypted(ms); },
-                   [this] { return m_socket->isEncrypted(); }, m_limits.greetingMs);
+                   [this] { return m_socket->isEncrypted(); }, QDeadlineTimer(m_limits.greetingMs));
     if (m_socket->isEncrypted())
         return;
     if (!settled)
@@ -377,11 +377,10 @@ void SmtpClient::sendLine(const QByteArray &line, const QString &step) {
     }
 }
 
-// Calls wait with slices of time until done() or the limit has passed,
-// running the wait hook in between. False when the limit passed first.
+// Calls wait with slices of time until done() or the deadline has passed,
+// running the wait hook in between. False when the deadline passed first.
 bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::function<bool()> &done,
-                            int limitMs) {
-    QDeadlineTimer deadline(limitMs);
+                            const QDeadlineTimer &deadline) {
     while (!done()) {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return true; // the caller names the loss
@@ -394,13 +393,14 @@ bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::fun
     return true;
 }
 
-QString SmtpClient::readReplyLine(const QString &step, int limitMs) {
+QString SmtpClient::readReplyLine(const QString &step, const QDeadlineTimer &deadline,
+                                  int limitMs) {
     const bool settled = waitSliced([this](int ms) { return m_socket->waitForReadyRead(ms); },
                                     [this] {
                                         return m_socket->canReadLine() ||
                                                m_socket->bytesAvailable() > kMaxReplyLineBytes;
                                     },
-                                    limitMs);
+                                    deadline);
     if (!settled)
         throwTimedOut(step, limitMs);
     if (!m_socket->canReadLine()) {
@@ -416,9 +416,12 @@ QString SmtpClient::readReplyLine(const QString &step, int limitMs) {
 
 SmtpClient::Reply SmtpClient::readReply(const QString &step, int limitMs) {
     static const QRegularExpression replyLine(u"^([0-9]{3})([ -]|$)"_s);
+    // The limit bounds the whole reply: a server trickling continuation
+    // lines must not hold the session for lines times the limit.
+    const QDeadlineTimer deadline(limitMs);
     Reply reply;
     for (;;) {
-        const QString line = readReplyLine(step, limitMs);
+        const QString line = readReplyLine(step, deadline, limitMs);
         if (reply.lines.size() == kMaxReplyLines)
             throwOverlong(step);
         const QRegularExpressionMatch match = replyLine.match(line);

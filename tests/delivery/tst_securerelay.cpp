@@ -218,6 +218,9 @@ class TestSecureRelay : public QObject {
         QTest::newRow("silent end of data")
             << QStringList{u"--silent-end-of-data"_s}
             << u"The SMTP server did not answer within 2 seconds (end of data); the connection was dropped"_s;
+        QTest::newRow("EHLO reply trickling past its limit")
+            << QStringList{u"--slow-ehlo"_s, u"8"_s, u"400"_s}
+            << u"The SMTP server did not answer within 2 seconds (EHLO); the connection was dropped"_s;
         QTest::newRow("reply out of turn")
             << QStringList{u"--out-of-turn"_s}
             << u"The SMTP server answered out of turn (DATA): 250 OK"_s;
@@ -231,7 +234,8 @@ class TestSecureRelay : public QObject {
         QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server(serverOptions);
         SmtpLimits limits;
-        limits.greetingMs = limits.endOfDataMs = 2000; // short, yet ample for a loaded machine
+        // Short, yet ample for a loaded machine.
+        limits.greetingMs = limits.commandMs = limits.endOfDataMs = 2000;
         SmtpClient client(limits);
         int waits = 0;
         client.SetWaitHook([&] { ++waits; });
