@@ -1,6 +1,7 @@
 #include "delivery/SmtpClient.h"
 
 #include "delivery/MimeWriter.h"
+#include "delivery/WorkFiles.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -290,8 +291,7 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
     // A missing file must fail before the transaction, never halfway through the data.
     for (const QString &path : message.attachments()) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
+        openRegularFile(file, u"attachment "_s + path);
     }
 
     command("RSET", u"RSET"_s, {250}, m_limits.commandMs);
