@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 
 #include <cstring>
@@ -115,6 +116,48 @@ QSslConfiguration tlsConfiguration(const QString &caFile) {
     return config;
 }
 
+QString keyAlgorithmName(QSsl::KeyAlgorithm algorithm) {
+    switch (algorithm) {
+    case QSsl::Rsa:
+        return u"RSA"_s;
+    case QSsl::Dsa:
+        return u"DSA"_s;
+    case QSsl::Ec:
+        return u"EC"_s;
+    case QSsl::Dh:
+        return u"DH"_s;
+    case QSsl::Opaque:
+        break;
+    }
+    return u"opaque"_s;
+}
+
+// The TLS library refuses keys and signatures below its security level with
+// codes Qt knows no name for ("Unknown error"); this says what in the
+// certificate is too weak (the bounds of the library's default level).
+QString handshakeProblem(const QSslError &error) {
+    const QSslCertificate certificate = error.certificate();
+    if (error.error() != QSslError::UnspecifiedError || certificate.isNull())
+        return error.errorString();
+    const QString name = certificate.subjectInfo(QSslCertificate::CommonName).value(0);
+    const QSslKey key = certificate.publicKey();
+    const int shortest = key.algorithm() == QSsl::Ec ? 224 : 2048;
+    if (key.length() > 0 && key.length() < shortest)
+        return u"the certificate \"%1\" has a %2-bit %3 key, too short to be trusted (at "
+               "least %4 bits)"_s.arg(name)
+                   .arg(key.length())
+                   .arg(keyAlgorithmName(key.algorithm()))
+                   .arg(shortest);
+    static const QRegularExpression signedWith(u"Signature Algorithm: *(\\S+)"_s);
+    const QString signature = signedWith.match(certificate.toText()).captured(1);
+    if (signature.startsWith(u"md"_s, Qt::CaseInsensitive) ||
+        signature.startsWith(u"sha1"_s, Qt::CaseInsensitive))
+        return u"the certificate \"%1\" is signed with %2, too weak to be trusted"_s.arg(name,
+                                                                                         signature);
+    return u"the certificate \"%1\" failed a check of the system's TLS library that it gives "
+           "no name for; most often a key or signature it holds too weak"_s.arg(name);
+}
+
 QString minutes(int ms) {
     return ms >= 60000 && ms % 60000 == 0 ? u"%1 minutes"_s.arg(ms / 60000)
                                           : u"%1 seconds"_s.arg(ms / 1000.0);
@@ -211,7 +254,7 @@ void SmtpClient::startTls(const RelayAddress &relay) {
         throwTimedOut(u"TLS handshake"_s, m_limits.greetingMs);
     QStringList problems;
     for (const QSslError &error : m_socket->sslHandshakeErrors())
-        problems.append(error.errorString());
+        problems.append(handshakeProblem(error));
     const QString why = problems.isEmpty() ? m_socket->errorString() : problems.join(u"; "_s);
     drop();
     throw AppError(

@@ -173,6 +173,10 @@ class TestSecureRelay : public QObject {
         QTest::newRow("certificate for another host")
             << certificates.otherHostServer() + login << true << u"right"_s
             << u"No secure connection to the SMTP server 127.0.0.1:%1: The host name did not match"_s;
+        QTest::newRow("key too short")
+            << certificates.weakKeyServer() + login << true << u"right"_s
+            << u"No secure connection to the SMTP server 127.0.0.1:%1: the certificate \"weak\" "
+               "has a 1024-bit RSA key"_s;
     }
 
     void refusedBeforeAnyLetter() {

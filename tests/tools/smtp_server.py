@@ -36,6 +36,8 @@ def tls_context(args):
     if not args.tls_cert:
         return None
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    # Loads whatever certificate a test hands it, weak keys too: the client judges.
+    context.set_ciphers("DEFAULT:@SECLEVEL=0")
     context.load_cert_chain(args.tls_cert, args.tls_key)
     return context
 
