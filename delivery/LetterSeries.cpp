@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -38,8 +37,9 @@ qint64 largestFitting(qint64 room) {
     return bytes;
 }
 
+// Rounded up: a limit of 100 bytes is no limit of "0 KB".
 QString kilobytes(qint64 bytes) {
-    return QLocale::c().toString(double(bytes) / 1024, 'f', 0);
+    return QString::number((bytes + 1023) / 1024);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "delivery/MimeWriter.h"
 
+#include "delivery/WorkFiles.h"
 #include "settings/AppError.h"
 #include "settings/Cp1251.h"
 
@@ -249,8 +250,7 @@ class ContentWriter {
 
     void writeBase64File(const QString &path) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
+        openRegularFile(file, u"attachment "_s + path);
         QByteArray chunk(kChunkBytes, Qt::Uninitialized);
         char line[76 + 2];
         for (;;) {

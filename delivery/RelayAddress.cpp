@@ -1,6 +1,7 @@
 #include "delivery/RelayAddress.h"
 
 #include "settings/AppError.h"
+#include "settings/Cp1251.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -85,6 +86,12 @@ QString userInfoOf(const QString &authority) {
     return at < 0 ? QString() : authority.left(at);
 }
 
+// A ':' in the user part, written or percent-encoded, starts a password: the
+// server would otherwise get "user:password" as the login name.
+bool holdsPassword(const QString &userInfo) {
+    return QUrl::fromPercentEncoding(userInfo.toUtf8()).contains(u':');
+}
+
 std::optional<RelayAddress> parseForm(const QString &relay) {
     const SchemeForm *form = schemeOf(relay);
     if (!form)
@@ -95,7 +102,7 @@ std::optional<RelayAddress> parseForm(const QString &relay) {
         authority.chop(1);
     const QString userInfo = userInfoOf(authority);
     const qsizetype at = authority.lastIndexOf(u'@');
-    if (at >= 0 && (userInfo.isEmpty() || userInfo.contains(u':')))
+    if (at >= 0 && (userInfo.isEmpty() || holdsPassword(userInfo)))
         return std::nullopt;
     std::optional<RelayAddress> address =
         parseHostPort(at < 0 ? authority : authority.mid(at + 1), form->defaultPort);
@@ -122,7 +129,21 @@ std::optional<RelayAddress> parseRelay(const QString &text) {
 bool relayFieldHoldsPassword(const QString &text) {
     const QString relay = text.trimmed();
     const SchemeForm *form = schemeOf(relay);
-    return form && userInfoOf(relay.mid(form->scheme.size())).contains(u':');
+    return form && holdsPassword(userInfoOf(relay.mid(form->scheme.size())));
+}
+
+void checkRelayKeepable(const QString &relay) {
+    for (const QChar *at = relay.cbegin(); at != relay.cend(); ++at) {
+        const qsizetype length = at->isHighSurrogate() && at + 1 != relay.cend() ? 2 : 1;
+        const QString character(at, length);
+        if (fromAnsi(toAnsi(character)) != character)
+            throw AppError::refusal(
+                u"The SMTP server \"%1\" is not saved: lorvane.ini is Windows-1251 text, "
+                "which has no \"%2\", so the next start would read another server or login. "
+                "Write a login with such letters percent-encoded (UTF-8), for example "
+                "%C3%A9 for \u00e9."_s.arg(relay, character));
+        at += length - 1;
+    }
 }
 
 RelayAddress relayOf(const QString &text) {

@@ -33,6 +33,11 @@ std::optional<RelayAddress> parseRelay(const QString &relay);
 // to the settings file with the field.
 bool relayFieldHoldsPassword(const QString &relay);
 
+// The settings file is Windows-1251 text: a field holding a character that
+// code page lacks would come back as another relay or login. Throws an
+// AppError refusal naming the character; returns when the field can be kept.
+void checkRelayKeepable(const QString &relay);
+
 // The relay field parsed once for a send: a password in it is a refusal, any
 // text parseRelay does not take an error; both throw AppError.
 RelayAddress relayOf(const QString &relay);

@@ -66,8 +66,9 @@ SendEnd runSendCommand(SmtpClient &client, const SendOrder &order, const SendCom
         steps.beforePacking = hooks.progressStarting;
         steps.packing.afterArchiver = hooks.afterArchiver;
         input = hooks.produce(order.request, steps);
-        point = {newSeriesId(), 1, input.letterCount(), seriesFingerprint(order.request),
-                 input.bodyLines};
+        point = {newSeriesId(),       1,
+                 input.letterCount(), seriesFingerprint(order.request),
+                 input.bodyLines,     recordVolumes(input.volumes)};
     }
     if (hooks.seriesReady)
         hooks.seriesReady(input.letterCount());

@@ -1,6 +1,7 @@
 #include "delivery/SmtpClient.h"
 
 #include "delivery/MimeWriter.h"
+#include "delivery/WorkFiles.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 
 #include <cstring>
@@ -114,6 +116,48 @@ QSslConfiguration tlsConfiguration(const QString &caFile) {
     return config;
 }
 
+QString keyAlgorithmName(QSsl::KeyAlgorithm algorithm) {
+    switch (algorithm) {
+    case QSsl::Rsa:
+        return u"RSA"_s;
+    case QSsl::Dsa:
+        return u"DSA"_s;
+    case QSsl::Ec:
+        return u"EC"_s;
+    case QSsl::Dh:
+        return u"DH"_s;
+    case QSsl::Opaque:
+        break;
+    }
+    return u"opaque"_s;
+}
+
+// The TLS library refuses keys and signatures below its security level with
+// codes Qt knows no name for ("Unknown error"); this says what in the
+// certificate is too weak (the bounds of the library's default level).
+QString handshakeProblem(const QSslError &error) {
+    const QSslCertificate certificate = error.certificate();
+    if (error.error() != QSslError::UnspecifiedError || certificate.isNull())
+        return error.errorString();
+    const QString name = certificate.subjectInfo(QSslCertificate::CommonName).value(0);
+    const QSslKey key = certificate.publicKey();
+    const int shortest = key.algorithm() == QSsl::Ec ? 224 : 2048;
+    if (key.length() > 0 && key.length() < shortest)
+        return u"the certificate \"%1\" has a %2-bit %3 key, too short to be trusted (at "
+               "least %4 bits)"_s.arg(name)
+                   .arg(key.length())
+                   .arg(keyAlgorithmName(key.algorithm()))
+                   .arg(shortest);
+    static const QRegularExpression signedWith(u"Signature Algorithm: *(\\S+)"_s);
+    const QString signature = signedWith.match(certificate.toText()).captured(1);
+    if (signature.startsWith(u"md"_s, Qt::CaseInsensitive) ||
+        signature.startsWith(u"sha1"_s, Qt::CaseInsensitive))
+        return u"the certificate \"%1\" is signed with %2, too weak to be trusted"_s.arg(name,
+                                                                                         signature);
+    return u"the certificate \"%1\" failed a check of the system's TLS library that it gives "
+           "no name for; most often a key or signature it holds too weak"_s.arg(name);
+}
+
 QString minutes(int ms) {
     return ms >= 60000 && ms % 60000 == 0 ? u"%1 minutes"_s.arg(ms / 60000)
                                           : u"%1 seconds"_s.arg(ms / 1000.0);
@@ -203,14 +247,14 @@ void SmtpClient::startTls(const RelayAddress &relay) {
     m_socket->startClientEncryption();
     const bool settled =
         waitSliced([this](int ms) { return m_socket->waitForEncrypted(ms); },
-                   [this] { return m_socket->isEncrypted(); }, m_limits.greetingMs);
+                   [this] { return m_socket->isEncrypted(); }, QDeadlineTimer(m_limits.greetingMs));
     if (m_socket->isEncrypted())
         return;
     if (!settled)
         throwTimedOut(u"TLS handshake"_s, m_limits.greetingMs);
     QStringList problems;
     for (const QSslError &error : m_socket->sslHandshakeErrors())
-        problems.append(error.errorString());
+        problems.append(handshakeProblem(error));
     const QString why = problems.isEmpty() ? m_socket->errorString() : problems.join(u"; "_s);
     drop();
     throw AppError(
@@ -290,8 +334,7 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
     // A missing file must fail before the transaction, never halfway through the data.
     for (const QString &path : message.attachments()) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppError(u"Cannot read attachment %1: %2"_s.arg(path, file.errorString()));
+        openRegularFile(file, u"attachment "_s + path);
     }
 
     command("RSET", u"RSET"_s, {250}, m_limits.commandMs);
@@ -377,11 +420,10 @@ void SmtpClient::sendLine(const QByteArray &line, const QString &step) {
     }
 }
 
-// Calls wait with slices of time until done() or the limit has passed,
-// running the wait hook in between. False when the limit passed first.
+// Calls wait with slices of time until done() or the deadline has passed,
+// running the wait hook in between. False when the deadline passed first.
 bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::function<bool()> &done,
-                            int limitMs) {
-    QDeadlineTimer deadline(limitMs);
+                            const QDeadlineTimer &deadline) {
     while (!done()) {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return true; // the caller names the loss
@@ -394,13 +436,14 @@ bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::fun
     return true;
 }
 
-QString SmtpClient::readReplyLine(const QString &step, int limitMs) {
+QString SmtpClient::readReplyLine(const QString &step, const QDeadlineTimer &deadline,
+                                  int limitMs) {
     const bool settled = waitSliced([this](int ms) { return m_socket->waitForReadyRead(ms); },
                                     [this] {
                                         return m_socket->canReadLine() ||
                                                m_socket->bytesAvailable() > kMaxReplyLineBytes;
                                     },
-                                    limitMs);
+                                    deadline);
     if (!settled)
         throwTimedOut(step, limitMs);
     if (!m_socket->canReadLine()) {
@@ -416,9 +459,12 @@ QString SmtpClient::readReplyLine(const QString &step, int limitMs) {
 
 SmtpClient::Reply SmtpClient::readReply(const QString &step, int limitMs) {
     static const QRegularExpression replyLine(u"^([0-9]{3})([ -]|$)"_s);
+    // The limit bounds the whole reply: a server trickling continuation
+    // lines must not hold the session for lines times the limit.
+    const QDeadlineTimer deadline(limitMs);
     Reply reply;
     for (;;) {
-        const QString line = readReplyLine(step, limitMs);
+        const QString line = readReplyLine(step, deadline, limitMs);
         if (reply.lines.size() == kMaxReplyLines)
             throwOverlong(step);
         const QRegularExpressionMatch match = replyLine.match(line);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QDeadlineTimer;
 class QSslSocket;
 
 // The relay's connect time-out for the plain forms: it bounds only setting up
@@ -20,7 +21,8 @@ inline constexpr int kConnectTimeoutMs = 30;
 // connection takes longer than a local relay ever does.
 inline constexpr int kSecureConnectTimeoutMs = 30 * 1000;
 
-// How long each step may wait for the server (RFC 5321, 4.5.3.2).
+// How long each step may wait for the server (RFC 5321, 4.5.3.2); a limit
+// on a reply bounds the whole reply, however many lines it has.
 struct SmtpLimits {
     int greetingMs = 5 * 60 * 1000;   // the greeting, and the TLS handshake
     int commandMs = 5 * 60 * 1000;    // EHLO, STARTTLS, AUTH, RSET, MAIL, RCPT, QUIT
@@ -81,13 +83,13 @@ class SmtpClient {
     QStringList ehlo(bool plainMayFallBack);
     void logIn(const RelayAddress &relay, const QStringList &ehloLines);
     void sendLine(const QByteArray &line, const QString &step);
-    QString readReplyLine(const QString &step, int limitMs);
+    QString readReplyLine(const QString &step, const QDeadlineTimer &deadline, int limitMs);
     Reply readReply(const QString &step, int limitMs);
     Reply command(const QByteArray &line, const QString &step, std::initializer_list<int> accepted,
                   int limitMs);
     void refuseOutOfTurn(const QString &step);
     bool waitSliced(const std::function<bool(int)> &wait, const std::function<bool()> &done,
-                    int limitMs);
+                    const QDeadlineTimer &deadline);
     [[noreturn]] void throwLost(const QString &step);
     [[noreturn]] void throwTimedOut(const QString &step, int limitMs);
     [[noreturn]] void throwStalled();

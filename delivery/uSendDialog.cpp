@@ -219,7 +219,10 @@ void TfoSendDialog::FormClose() {
     const QString relay = edRelay->text();
     if (relay.contains(u'\r') || relay.contains(u'\n') || relayFieldHoldsPassword(relay))
         return;
-    Prompts::runCommand(this, [&] { settings().writeString(u"system"_s, u"account"_s, relay); });
+    Prompts::runCommand(this, [&] {
+        checkRelayKeepable(relay);
+        settings().writeString(u"system"_s, u"account"_s, relay);
+    });
 }
 
 void TfoSendDialog::SpeedButton1Click() {

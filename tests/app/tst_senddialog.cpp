@@ -77,14 +77,27 @@ class TestSendDialog : public QObject {
 
     void relayUnfitToKeepIsNotSaved_data() {
         QTest::addColumn<QString>("relay");
-        QTest::newRow("line breaks") << u"relay\r\n[system]\r\naccount=evil"_s;
-        QTest::newRow("password") << u"smtp://alice:secret@mail.example.com"_s;
+        QTest::addColumn<QString>("why"); // the start of the message shown, if any
+        QTest::newRow("line breaks") << u"relay\r\n[system]\r\naccount=evil"_s << QString();
+        QTest::newRow("password") << u"smtp://alice:secret@mail.example.com"_s << QString();
+        QTest::newRow("password behind %3A")
+            << u"smtp://alice%3Asecret@mail.example.com"_s << QString();
+        QTest::newRow("letter Windows-1251 lacks")
+            << u"smtp://\u00e9lise@mail.example.com"_s
+            << u"The SMTP server \"smtp://\u00e9lise@mail.example.com\" is not saved: "
+               "lorvane.ini is Windows-1251 text, which has no \"\u00e9\""_s;
+        QTest::newRow("character beyond 16 bits")
+            << u"smtp://\U0001F600@mail.example.com"_s
+            << u"The SMTP server \"smtp://\U0001F600@mail.example.com\" is not saved: "
+               "lorvane.ini is Windows-1251 text, which has no \"\U0001F600\""_s;
     }
 
     void relayUnfitToKeepIsNotSaved() {
         QFETCH(QString, relay);
+        QFETCH(QString, why);
         TestAppDir dir;
         TfoMain main(dir.path());
+        CapturedPrompts captured;
         const QByteArray before = fileBytes(dir.file(u"lorvane.ini"_s));
         QTimer::singleShot(0, [&] {
             main.foSendDialog->edRelay->setText(relay);
@@ -93,6 +106,10 @@ class TestSendDialog : public QObject {
         });
         main.SendbyLorvane1->trigger();
         QCOMPARE(fileBytes(dir.file(u"lorvane.ini"_s)), before);
+        QCOMPARE(captured.messages.size(), why.isEmpty() ? 0 : 1);
+        if (!why.isEmpty())
+            QVERIFY2(captured.messages.first().startsWith(why),
+                     qPrintable(captured.messages.first()));
     }
 
     void progressHandler_data() {

@@ -321,14 +321,22 @@ class TestLetterSeries : public QObject {
         QVERIFY(!sizeRefusal(series.input, limit).isEmpty());
     }
 
+    void closingLetterTooBig_data() {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("kilobytes");
+        QTest::newRow("16 KB") << qint64(16 * 1024) << u"16"_s;
+        QTest::newRow("SIZE 100 rounds up") << qint64(100) << u"1"_s;
+    }
+
     void closingLetterTooBig() {
+        QFETCH(qint64, limit);
+        QFETCH(QString, kilobytes);
         PackedSeries series(1);
         writeFile(series.app.file(u"unpack.exe"_s), randomBytes(20000, 7));
-        const QString refusal = sizeRefusal(series.input, 16 * 1024);
-        QVERIFY2(
-            refusal.startsWith(u"The SMTP server accepts letters of at most 16 KB; the closing "
-                               "letter with unpack.exe needs "_s),
-            qPrintable(refusal));
+        const QString refusal = sizeRefusal(series.input, limit);
+        QVERIFY2(refusal.startsWith(u"The SMTP server accepts letters of at most %1 KB; the "
+                                    "closing letter with unpack.exe needs "_s.arg(kilobytes)),
+                 qPrintable(refusal));
     }
 };
 

@@ -71,6 +71,9 @@ class TestSecureRelay : public QObject {
             << u"alice@example.com"_s << u"::1"_s << 4465;
         QTest::newRow("password in the field") << u"smtp://alice:secret@mail.example.com"_s << false
                                                << 0 << QString() << QString() << 0;
+        QTest::newRow("password behind an encoded colon")
+            << u"smtp://alice%3Asecret@mail.example.com"_s << false << 0 << QString() << QString()
+            << 0;
         QTest::newRow("empty user")
             << u"smtp://@mail.example.com"_s << false << 0 << QString() << QString() << 0;
         QTest::newRow("user without host")
@@ -98,8 +101,35 @@ class TestSecureRelay : public QObject {
         QCOMPARE(int(parsed->port), port);
     }
 
+    void relayKeepable_data() {
+        QTest::addColumn<QString>("relay");
+        QTest::addColumn<bool>("keepable");
+        QTest::newRow("host") << u"mail.example.com"_s << true;
+        QTest::newRow("Cyrillic login")
+            << u"smtp://\u0430\u043d\u043d\u0430@mail.example.com"_s << true;
+        QTest::newRow("percent-encoded login") << u"smtp://%C3%A9lise@mail.example.com"_s << true;
+        QTest::newRow("letter Windows-1251 lacks")
+            << u"smtp://\u00e9lise@mail.example.com"_s << false;
+    }
+
+    // The settings file keeps only what Windows-1251 holds.
+    void relayKeepable() {
+        QFETCH(QString, relay);
+        QFETCH(bool, keepable);
+        const std::optional<AppError> failure = failureOf([&] { checkRelayKeepable(relay); });
+        QCOMPARE(!failure, keepable);
+        QVERIFY(!failure || failure->isRefusal());
+    }
+
+    void passwordInTheFieldIsRefused_data() {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("written colon") << u"alice:pw"_s;
+        QTest::newRow("encoded colon") << u"alice%3Apw"_s;
+    }
+
     // The field is saved as typed, so a password in it is refused, never sent.
     void passwordInTheFieldIsRefused() {
+        QFETCH(QString, login);
         SendFixture fx;
         QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server(certificates.loopbackServer() +
@@ -107,7 +137,8 @@ class TestSecureRelay : public QObject {
         SmtpClient client;
         client.SetCaFile(certificates.authority());
         const std::optional<AppError> failure = failureOf([&] {
-            connectRelay(client, relayOf(u"smtp://alice:pw@127.0.0.1:%1"_s.arg(server.port())));
+            connectRelay(client,
+                         relayOf(u"smtp://%1@127.0.0.1:%2"_s.arg(login).arg(server.port())));
         });
         QVERIFY(failure && failure->isRefusal());
         QVERIFY2(failure->message().contains(u"password"_s), qPrintable(failure->message()));
@@ -173,6 +204,10 @@ class TestSecureRelay : public QObject {
         QTest::newRow("certificate for another host")
             << certificates.otherHostServer() + login << true << u"right"_s
             << u"No secure connection to the SMTP server 127.0.0.1:%1: The host name did not match"_s;
+        QTest::newRow("key too short")
+            << certificates.weakKeyServer() + login << true << u"right"_s
+            << u"No secure connection to the SMTP server 127.0.0.1:%1: the certificate \"weak\" "
+               "has a 1024-bit RSA key"_s;
     }
 
     void refusedBeforeAnyLetter() {
@@ -218,6 +253,9 @@ class TestSecureRelay : public QObject {
         QTest::newRow("silent end of data")
             << QStringList{u"--silent-end-of-data"_s}
             << u"The SMTP server did not answer within 2 seconds (end of data); the connection was dropped"_s;
+        QTest::newRow("EHLO reply trickling past its limit")
+            << QStringList{u"--slow-ehlo"_s, u"8"_s, u"400"_s}
+            << u"The SMTP server did not answer within 2 seconds (EHLO); the connection was dropped"_s;
         QTest::newRow("reply out of turn")
             << QStringList{u"--out-of-turn"_s}
             << u"The SMTP server answered out of turn (DATA): 250 OK"_s;
@@ -231,7 +269,8 @@ class TestSecureRelay : public QObject {
         QVERIFY(fx.writeVolumes({1000}));
         TestSmtpServer server(serverOptions);
         SmtpLimits limits;
-        limits.greetingMs = limits.endOfDataMs = 2000; // short, yet ample for a loaded machine
+        // Short, yet ample for a loaded machine.
+        limits.greetingMs = limits.commandMs = limits.endOfDataMs = 2000;
         SmtpClient client(limits);
         int waits = 0;
         client.SetWaitHook([&] { ++waits; });

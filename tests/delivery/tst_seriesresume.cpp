@@ -3,9 +3,27 @@
 
 #include "delivery/SeriesResume.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool makeFifo(const QString &path) {
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Puts a link at path to a copy of its file kept outside the work folder.
+bool linkToCopy(const QString &path, const QTemporaryDir &outside) {
+    const QString copy = outside.filePath(u"copy"_s);
+    return QFile::copy(path, copy) && QFile::remove(path) && QFile::link(copy, path);
+}
+
+} // namespace
 
 class TestSeriesResume : public QObject {
     Q_OBJECT
@@ -53,6 +71,16 @@ class TestSeriesResume : public QObject {
         QTest::newRow("a volume more") << u"volume more"_s << false;
         QTest::newRow("other fields") << u"fingerprint"_s << false;
         QTest::newRow("unreadable point") << u"garbage"_s << false;
+        QTest::newRow("a volume changed, same size") << u"volume changed"_s << false;
+        QTest::newRow("a volume of another size") << u"volume longer"_s << false;
+        QTest::newRow("a link in place of a volume") << u"volume link"_s << false;
+        QTest::newRow("a FIFO in place of a volume") << u"volume fifo"_s << false;
+        QTest::newRow("a link in place of the point") << u"point link"_s << false;
+        QTest::newRow("a FIFO in place of the point") << u"point fifo"_s << false;
+        QTest::newRow("older point without volume records") << u"no records"_s << false;
+        QTest::newRow("id ending the header") << u"id >"_s << false;
+        QTest::newRow("id with a blank") << u"id blank"_s << false;
+        QTest::newRow("id with NUL") << u"id nul"_s << false;
     }
 
     void resumableOnlyWhileWhole() {
@@ -60,15 +88,37 @@ class TestSeriesResume : public QObject {
         QFETCH(bool, resumable);
         SendFixture fx;
         QVERIFY(fx.writeVolumes({100, 100, 100}));
-        const ResumePoint point{u"abc"_s, 3, 4, "f1", {u"Hello"_s}};
+        ResumePoint point{u"abc"_s, 3, 4, "f1", {u"Hello"_s}, recordVolumes(fx.input.volumes)};
+        if (damage == u"no records"_s)
+            point.volumes.clear();
+        else if (damage == u"id >"_s)
+            point.seriesId = u"abc>"_s;
+        else if (damage == u"id blank"_s)
+            point.seriesId = u"ab c"_s;
+        else if (damage == u"id nul"_s)
+            point.seriesId = u"ab"_s + QChar(0) + u'c';
         saveResumePoint(fx.input.workDir, point);
+        const QString resumeFile = fx.input.workDir + u"series.resume"_s;
+        QTemporaryDir outside;
 
         if (damage == u"volume gone"_s)
             QVERIFY(QFile::remove(VolumePath(fx.input.workDir, 3)));
         else if (damage == u"volume more"_s)
             QVERIFY(writeFile(VolumePath(fx.input.workDir, 4), "x"));
         else if (damage == u"garbage"_s)
-            QVERIFY(writeFile(fx.input.workDir + u"series.resume"_s, "{not json"));
+            QVERIFY(writeFile(resumeFile, "{not json"));
+        else if (damage == u"volume changed"_s)
+            QVERIFY(writeFile(VolumePath(fx.input.workDir, 2), QByteArray(100, 'x')));
+        else if (damage == u"volume longer"_s)
+            QVERIFY(writeFile(VolumePath(fx.input.workDir, 2), QByteArray(101, '\0')));
+        else if (damage == u"volume link"_s)
+            QVERIFY(linkToCopy(VolumePath(fx.input.workDir, 2), outside));
+        else if (damage == u"volume fifo"_s)
+            QVERIFY(makeFifo(VolumePath(fx.input.workDir, 3)));
+        else if (damage == u"point link"_s)
+            QVERIFY(linkToCopy(resumeFile, outside));
+        else if (damage == u"point fifo"_s)
+            QVERIFY(makeFifo(resumeFile));
         const QByteArray fingerprint = damage == u"fingerprint"_s ? "f2" : "f1";
 
         const std::optional<ResumePoint> found = resumableSeries(fx.input.workDir, fingerprint);
@@ -77,7 +127,39 @@ class TestSeriesResume : public QObject {
             QCOMPARE(found->seriesId, point.seriesId);
             QCOMPARE(found->nextLetter, 3);
             QCOMPARE(found->bodyLines, point.bodyLines);
+            QCOMPARE(found->volumes, point.volumes);
         }
+    }
+
+    // The offer may be old by the time Send is pressed.
+    void volumesCheckedAgainWhenResuming() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({100, 100}));
+        SeriesRequest request;
+        request.appDir = fx.app.path();
+        const ResumePoint point{u"abc"_s, 2, 3, "f", {}, recordVolumes(fx.input.volumes)};
+        QCOMPARE(errorOf([&] { resumedSeriesInput(request, point); }), QString());
+        QVERIFY(writeFile(VolumePath(fx.input.workDir, 2), QByteArray(100, 'x')));
+        const std::optional<AppError> failure =
+            failureOf([&] { resumedSeriesInput(request, point); });
+        QVERIFY(failure && failure->isRefusal());
+    }
+
+    // A link in place of the point is replaced, never written through.
+    void savingReplacesALink() {
+        SendFixture fx;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(u"elsewhere"_s);
+        QVERIFY(writeFile(target, "theirs"));
+        const QString resumeFile = fx.input.workDir + u"series.resume"_s;
+        QVERIFY(QFile::link(target, resumeFile));
+
+        saveResumePoint(fx.input.workDir, {u"abc"_s, 1, 2, "f", {}, {}});
+        QCOMPARE(fileBytes(target), QByteArray("theirs"));
+        QVERIFY(!QFileInfo(resumeFile).isSymLink());
+        removeResumePoint(fx.input.workDir);
+        QVERIFY(!QFileInfo(resumeFile).exists());
+        QCOMPARE(fileBytes(target), QByteArray("theirs"));
     }
 
     // The point follows the letters the server accepts and goes with the last.
@@ -87,7 +169,12 @@ class TestSeriesResume : public QObject {
         TestSmtpServer refusing({u"--refuse-rcpt-at"_s, u"2"_s});
         SmtpClient client;
         QCOMPARE(errorOf([&] { connectRelay(client, relayOf(refusing.relay())); }), QString());
-        const ResumePoint start{u"s1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
+        const ResumePoint start{u"5e1"_s,
+                                1,
+                                fx.input.letterCount(),
+                                "f",
+                                fx.input.bodyLines,
+                                recordVolumes(fx.input.volumes)};
         QVERIFY(!errorOf([&] { sendResumable(client, fx.input, {}, start); }).isEmpty());
         const std::optional<ResumePoint> broken = resumableSeries(fx.input.workDir, "f");
         QVERIFY(broken);

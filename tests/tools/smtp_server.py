@@ -36,6 +36,8 @@ def tls_context(args):
     if not args.tls_cert:
         return None
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    # Loads whatever certificate a test hands it, weak keys too: the client judges.
+    context.set_ciphers("DEFAULT:@SECLEVEL=0")
     context.load_cert_chain(args.tls_cert, args.tls_key)
     return context
 
@@ -108,6 +110,13 @@ class TestSMTP(SMTP):
         if self.args.refuse_ehlo:
             await self.push("502 5.5.1 EHLO not implemented")
             return
+        if self.args.slow_ehlo:
+            lines, pause_ms = self.args.slow_ehlo
+            for _ in range(lines - 1):
+                await self.push("250-trickling")
+                await asyncio.sleep(pause_ms / 1000)
+            await self.push("250 OK")
+            return
         if self.args.long_ehlo:
             lines, length = self.args.long_ehlo
             for _ in range(lines - 1):
@@ -173,6 +182,8 @@ def main():
     parser.add_argument("--refuse-ehlo", action="store_true", help="answer EHLO with 502, so HELO is used")
     parser.add_argument("--long-ehlo", type=int, nargs=2, metavar=("LINES", "LENGTH"),
                         help="answer EHLO with LINES lines of LENGTH characters after the code")
+    parser.add_argument("--slow-ehlo", type=int, nargs=2, metavar=("LINES", "MS"),
+                        help="answer EHLO with LINES lines, one every MS milliseconds")
     parser.add_argument("--stall-data", action="store_true", help="stop reading once DATA is answered")
     parser.add_argument("--greeting", help="greet with this line instead of 220")
     parser.add_argument("--reply", nargs=2, action="append", metavar=("VERB", "TEXT"),
