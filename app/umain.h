@@ -169,6 +169,7 @@ class TfoMain : public TBorderlessForm {
     QList<FieldInput> letterFields() const;
     void fillFromDictionary(LetterField field);
     void HandOffSeries(const SeriesInput &input);
+    void keepRecorded(LetterField field, const QString &text);
 
     QString m_lastDialogDir;
     // The secondary windows minimised with the main window, to restore with it.

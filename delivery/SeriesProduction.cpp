@@ -17,7 +17,8 @@ SeriesInput seriesHeaders(const SeriesRequest &request) {
 }
 
 SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields, request.inputMessages);
+    checkInput(IniStore(request.appDir + u"lorvane.ini"_s), request.fields, request.inputMessages,
+               hooks.entryRecorded);
 
     SeriesInput input = seriesHeaders(request);
     checkHeaderTexts(input);

@@ -1,6 +1,7 @@
 #include "delivery/SeriesResume.h"
 
 #include "delivery/SeriesSender.h"
+#include "delivery/SmtpClient.h"
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
 #include "settings/AppError.h"
@@ -57,7 +58,8 @@ void saveResumePoint(const QString &workDir, const ResumePoint &point) {
                            {u"next"_s, point.nextLetter},
                            {u"letters"_s, point.letterCount},
                            {u"fingerprint"_s, QString::fromLatin1(point.fingerprint)},
-                           {u"body"_s, QJsonArray::fromStringList(point.bodyLines)}};
+                           {u"body"_s, QJsonArray::fromStringList(point.bodyLines)},
+                           {u"unpacker"_s, !point.withoutUnpacker}};
     QSaveFile file(resumePath(workDir));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
@@ -82,6 +84,8 @@ std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteAr
     point.fingerprint = json.value(u"fingerprint"_s).toString().toLatin1();
     for (const QJsonValue &line : json.value(u"body"_s).toArray())
         point.bodyLines.append(line.toString());
+    // Points written before the closing letter could go without the program lack the key.
+    point.withoutUnpacker = !json.value(u"unpacker"_s).toBool(true);
     const bool whole = !point.seriesId.isEmpty() && point.letterCount >= 2 &&
                        point.nextLetter >= 1 && point.nextLetter <= point.letterCount &&
                        recordedVolumesThere(workDir, point);
@@ -94,11 +98,13 @@ SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &
     SeriesInput input = seriesHeaders(request);
     input.bodyLines = point.bodyLines;
     input.volumes = recordedVolumes(input.workDir, point);
+    input.withoutUnpacker = point.withoutUnpacker;
+    input.noUnpackerLine = request.sendMessages.noUnpacker;
     return input;
 }
 
 void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
-                   ResumePoint point) {
+                   ResumePoint point, const SendMessages &messages) {
     saveResumePoint(input.workDir, point);
     SendHooks tracking = hooks;
     tracking.letterSent = [&](int i) {
@@ -108,6 +114,18 @@ void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks
         if (hooks.letterSent)
             hooks.letterSent(i);
     };
-    sendSeries(client, input, tracking, {point.nextLetter, point.seriesId});
+    try {
+        sendSeries(client, input, tracking, {point.nextLetter, point.seriesId});
+    } catch (const SmtpRefused &refused) {
+        const int delivered = point.nextLetter - 1;
+        const bool closing = point.nextLetter == point.letterCount;
+        if (closing && !point.withoutUnpacker && !refused.temporary() &&
+            refused.step() == SmtpStep::Letter) {
+            point.withoutUnpacker = true;
+            saveResumePoint(input.workDir, point);
+            throw AppError(closingRefusedMessage(refused, messages, delivered));
+        }
+        throw AppError(refusalMessage(refused, messages, delivered, point.letterCount));
+    }
     removeResumePoint(input.workDir);
 }
