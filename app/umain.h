@@ -171,6 +171,7 @@ class TfoMain : public TBorderlessForm {
     void HandOffSeries(const SeriesInput &input);
     // Names the file or folder the system found no program for, to open by hand.
     void tellNoProgramFor(const QString &path);
+    void keepRecorded(LetterField field, const QString &text);
 
     QString m_lastDialogDir;
     // The secondary windows minimised with the main window, to restore with it.

@@ -39,8 +39,8 @@ QList<FieldInput> TfoMain::letterFields() const {
 // "ok" or the message to show, as the other windows expect it of the main window.
 QString TfoMain::CheckInput() {
     try {
-        checkInput(settings(), letterFields(),
-                   {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom});
+        checkInput(settings(), letterFields(), {ErrMsg_IncorrectEmailTO, ErrMsg_IncorrectEmailFrom},
+                   [this](LetterField field, const QString &text) { keepRecorded(field, text); });
     } catch (const AppError &failure) {
         if (!failure.isRefusal())
             throw;
@@ -63,7 +63,17 @@ SeriesRequest TfoMain::seriesRequest() const {
     request.memoText = Memo1->toPlainText();
     request.fileListMsg = MsgLet_FileList;
     request.finalMsg = MsgLet_FinalMsg;
+    request.sendMessages = readSendMessages(settings(), CurrentLang);
     return request;
+}
+
+// The field's list holds what its dictionary holds, so that the next new
+// text of the run goes under the next key.
+void TfoMain::keepRecorded(LetterField field, const QString &text) {
+    DropCombo *combo = fieldOf(field);
+    const QString typed = combo->currentText();
+    combo->addItem(text);
+    combo->setEditText(typed);
 }
 
 SeriesInput TfoMain::produceSeries(const SeriesRequest &request,
@@ -74,6 +84,9 @@ SeriesInput TfoMain::produceSeries(const SeriesRequest &request,
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     ProductionHooks hooks = callerSteps;
+    hooks.entryRecorded = [this](LetterField field, const QString &text) {
+        keepRecorded(field, text);
+    };
     hooks.packing.whileArchiving = [&progress] { progress.tick(); };
     hooks.packing.afterArchiver = [&progress, callerStep = callerSteps.packing.afterArchiver] {
         progress.hide();

@@ -37,7 +37,8 @@ bool fitsOneLine(const QString &text) {
 
 } // namespace
 
-void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages) {
+void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages,
+                const EntryRecorded &recorded) {
     const std::optional<QString> fault = addressFault(fields, messages);
     // Recorded whatever the result, so that a mistyped address is offered again.
     for (const FieldInput &input : fields) {
@@ -46,6 +47,8 @@ void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMess
         const DictionaryPlace place = dictionaryOf(input.field);
         store.writeString(place.section, place.prefix + QString::number(input.known.size() + 1),
                           input.text);
+        if (recorded)
+            recorded(input.field, input.text);
     }
     if (fault)
         throw AppError::refusal(*fault);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class IniStore;
 
@@ -20,8 +21,13 @@ struct InputMessages {
     QString incorrectFrom;
 };
 
+// Called with each text written into its field's dictionary.
+using EntryRecorded = std::function<void(LetterField field, const QString &text)>;
+
 // Tests sender and recipient, then records each field text that its
-// dictionary lacks, unless it holds a line break. A refused address throws an
+// dictionary lacks, unless it holds a line break, and tells recorded so that
+// the field's list grows with its dictionary. A refused address throws an
 // AppError refusal with the language's message, once the texts are recorded;
 // a refused settings write throws AppError.
-void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages);
+void checkInput(IniStore store, const QList<FieldInput> &fields, const InputMessages &messages,
+                const EntryRecorded &recorded = {});

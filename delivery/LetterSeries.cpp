@@ -52,20 +52,26 @@ QString newSeriesId() {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
+QString SeriesInput::carriedFile(int i) const {
+    if (i < letterCount())
+        return volumes.at(i - 1);
+    return withoutUnpacker ? QString() : unpackerPath(appDir);
+}
+
 MailMessage buildLetter(const SeriesInput &input, int i, const QString &seriesId) {
     MailMessage letter;
-    letter.SetBody(input.bodyLines);
+    const bool closing = i == input.letterCount();
+    letter.SetBody(closing && input.withoutUnpacker && !input.noUnpackerLine.isEmpty()
+                       ? input.bodyLines + QStringList{input.noUnpackerLine}
+                       : input.bodyLines);
     letter.SetSender(input.sender);
     letter.SetRecipients(input.recipients.trimmed());
     letter.SetPriority(Priority::Normal);
-    if (i < input.letterCount()) {
-        letter.SetSubject(input.subject + u" (Part "_s + CorrectExt(i) + u'/' +
-                          QString::number(input.letterCount()) + u')');
-        letter.AddFileAttachment(input.volumes.at(i - 1));
-    } else {
-        letter.SetSubject(input.subject);
-        letter.AddFileAttachment(unpackerPath(input.appDir));
-    }
+    letter.SetSubject(closing ? input.subject
+                              : input.subject + u" (Part "_s + CorrectExt(i) + u'/' +
+                                    QString::number(input.letterCount()) + u')');
+    if (const QString carried = input.carriedFile(i); !carried.isEmpty())
+        letter.AddFileAttachment(carried);
     letter.AddFileAttachment(letterTextPath(input.appDir));
     letter.SetMessageId(letterMessageId(seriesId, i));
     if (i > 1)

@@ -16,7 +16,13 @@ struct SeriesInput {
     QStringList bodyLines;
     // As packing made them, in series order.
     QStringList volumes;
+    // The closing letter goes without unpack.exe (the server refused it), its
+    // text ending with noUnpackerLine, which tells the recipient so.
+    bool withoutUnpacker = false;
+    QString noUnpackerLine;
     int letterCount() const { return int(volumes.size()) + 1; }
+    // The file that letter i carries besides message.txt, if any.
+    QString carriedFile(int i) const;
 };
 
 // Letter i (1-based, volumes first, then the closing letter at letterCount).

@@ -173,8 +173,10 @@ QByteArray textPart(const MailMessage &message, const QByteArray &boundary) {
         lines.append(toAnsi(line));
     const bool sevenBit = fitsSevenBit(lines);
 
-    // No charset parameter: the text goes in the sender's own code page, Windows-1251.
-    QByteArray part = "--" + boundary + kCrLf + "Content-Type: text/plain" + kCrLf;
+    // The text goes in the sender's own code page, and says so: a reader that
+    // guessed ASCII would show every non-Latin letter as garbage.
+    QByteArray part =
+        "--" + boundary + kCrLf + "Content-Type: text/plain; charset=windows-1251" + kCrLf;
     part += "Content-Transfer-Encoding: " + QByteArray(sevenBit ? "7bit" : "quoted-printable") +
             kCrLf + kCrLf;
     for (const QByteArray &line : lines)

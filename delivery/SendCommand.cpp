@@ -51,7 +51,17 @@ SendEnd runSendCommand(SmtpClient &client, const SendOrder &order, const SendCom
     client.SetPassword(login->password);
     client.SetCaFile(IniStore(order.request.appDir + u"lorvane.ini"_s)
                          .readString(u"system"_s, u"cafile"_s, QString()));
-    connectLoggingIn(client, relay, *login);
+    const SendMessages &messages = order.request.sendMessages;
+    try {
+        connectLoggingIn(client, relay, *login);
+    } catch (const SmtpRefused &refused) {
+        if (!refused.temporary())
+            throw;
+        if (!order.resume)
+            throw AppError(refusalBeforeSending(refused, messages));
+        throw AppError(refusalMessage(refused, messages, order.resume->nextLetter - 1,
+                                      order.resume->letterCount));
+    }
 
     SeriesInput input;
     ResumePoint point;
@@ -72,6 +82,6 @@ SendEnd runSendCommand(SmtpClient &client, const SendOrder &order, const SendCom
     }
     if (hooks.seriesReady)
         hooks.seriesReady(input.letterCount());
-    sendResumable(client, input, hooks.sending, point);
+    sendResumable(client, input, hooks.sending, point, messages);
     return SendEnd::Sent;
 }

@@ -18,7 +18,8 @@ SeriesInput seriesHeaders(const SeriesRequest &request) {
 }
 
 SeriesInput produceSeries(const SeriesRequest &request, const ProductionHooks &hooks) {
-    checkInput(IniStore(settingsFilePath(request.appDir)), request.fields, request.inputMessages);
+    checkInput(IniStore(settingsFilePath(request.appDir)), request.fields, request.inputMessages,
+               hooks.entryRecorded);
 
     SeriesInput input = seriesHeaders(request);
     checkHeaderTexts(input);

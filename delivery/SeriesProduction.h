@@ -2,6 +2,7 @@
 
 #include "composition/InputCheck.h"
 #include "delivery/LetterSeries.h"
+#include "delivery/SendMessages.h"
 #include "series/Volumes.h"
 
 #include <functional>
@@ -22,9 +23,13 @@ struct SeriesRequest {
     QString memoText;
     QString fileListMsg;
     QString finalMsg;
+    // The send command's messages in the same language.
+    SendMessages sendMessages;
 };
 
 struct ProductionHooks {
+    // A field text was recorded in its dictionary.
+    EntryRecorded entryRecorded;
     // Runs once the work folder is ready, before the archiver starts.
     std::function<void()> beforePacking;
     PackHooks packing;

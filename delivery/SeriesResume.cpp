@@ -1,6 +1,7 @@
 #include "delivery/SeriesResume.h"
 
 #include "delivery/SeriesSender.h"
+#include "delivery/SmtpClient.h"
 #include "delivery/WorkFiles.h"
 #include "series/Volumes.h"
 #include "series/WorkDir.h"
@@ -128,7 +129,8 @@ void saveResumePoint(const QString &workDir, const ResumePoint &point) {
                            {u"letters"_s, point.letterCount},
                            {u"fingerprint"_s, QString::fromLatin1(point.fingerprint)},
                            {u"body"_s, QJsonArray::fromStringList(point.bodyLines)},
-                           {u"volumes"_s, volumesJson(point.volumes)}};
+                           {u"volumes"_s, volumesJson(point.volumes)},
+                           {u"unpacker"_s, !point.withoutUnpacker}};
     replaceFileWith(resumePath(workDir), QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
@@ -151,6 +153,8 @@ std::optional<ResumePoint> resumableSeries(const QString &workDir, const QByteAr
     for (const QJsonValue &line : json.value(u"body"_s).toArray())
         point.bodyLines.append(line.toString());
     point.volumes = volumesOf(json.value(u"volumes"_s).toArray());
+    // Points written before the closing letter could go without the program lack the key.
+    point.withoutUnpacker = !json.value(u"unpacker"_s).toBool(true);
     // The checksums are read last: a point for another request costs no reading.
     const bool whole = isSeriesId(point.seriesId) && point.letterCount >= 2 &&
                        point.nextLetter >= 1 && point.nextLetter <= point.letterCount &&
@@ -169,11 +173,13 @@ SeriesInput resumedSeriesInput(const SeriesRequest &request, const ResumePoint &
             "nothing more was sent. Send the series again without resuming."_s);
     input.bodyLines = point.bodyLines;
     input.volumes = recordedVolumes(input.workDir, point);
+    input.withoutUnpacker = point.withoutUnpacker;
+    input.noUnpackerLine = request.sendMessages.noUnpacker;
     return input;
 }
 
 void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
-                   ResumePoint point) {
+                   ResumePoint point, const SendMessages &messages) {
     saveResumePoint(input.workDir, point);
     SendHooks tracking = hooks;
     tracking.letterSent = [&](int i) {
@@ -183,6 +189,18 @@ void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks
         if (hooks.letterSent)
             hooks.letterSent(i);
     };
-    sendSeries(client, input, tracking, {point.nextLetter, point.seriesId});
+    try {
+        sendSeries(client, input, tracking, {point.nextLetter, point.seriesId});
+    } catch (const SmtpRefused &refused) {
+        const int delivered = point.nextLetter - 1;
+        const bool closing = point.nextLetter == point.letterCount;
+        if (closing && !point.withoutUnpacker && !refused.temporary() &&
+            refused.step() == SmtpStep::Letter) {
+            point.withoutUnpacker = true;
+            saveResumePoint(input.workDir, point);
+            throw AppError(closingRefusedMessage(refused, messages, delivered));
+        }
+        throw AppError(refusalMessage(refused, messages, delivered, point.letterCount));
+    }
     removeResumePoint(input.workDir);
 }

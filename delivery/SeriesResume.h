@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/SendMessages.h"
 #include "delivery/SeriesProduction.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ struct ResumePoint {
     QByteArray fingerprint;
     QStringList bodyLines;
     QList<VolumeRecord> volumes; // one per volume letter, in series order
+    // The server refused the closing letter for carrying unpack.exe: it goes without.
+    bool withoutUnpacker = false;
 };
 
 // The size and checksum of each volume, read without following links.
@@ -53,6 +56,8 @@ struct SendHooks;
 // Sends the series from point.nextLetter over the connected client, keeping
 // the resume point in workDir up to date letter by letter; once the closing
 // letter is accepted the point goes. A failure throws AppError and leaves the
-// point at the first letter the server did not accept.
+// point at the first letter the server did not accept; a server's refusal is
+// told in messages' words. A closing letter refused for good (at DATA or at
+// the end of data) leaves the point to send it without unpack.exe.
 void sendResumable(SmtpClient &client, const SeriesInput &input, const SendHooks &hooks,
-                   ResumePoint point);
+                   ResumePoint point, const SendMessages &messages);

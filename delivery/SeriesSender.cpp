@@ -22,10 +22,10 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
     checkSizeLimit(input, client.sizeLimit(), seriesId);
 
     for (int i = std::max(1, start.firstLetter); i <= input.letterCount(); ++i) {
-        const bool closing = i == input.letterCount();
-        const QString carried = closing ? unpackerPath(input.appDir) : input.volumes.at(i - 1);
+        const QString carried = input.carriedFile(i);
         if (hooks.letterStarting)
-            hooks.letterStarting(i, QFileInfo(carried).size());
+            hooks.letterStarting(
+                i, QFileInfo(carried.isEmpty() ? input.appDir + u"message.txt"_s : carried).size());
         client.Send(buildLetter(input, i, seriesId), hooks.work);
         if (hooks.letterSent)
             hooks.letterSent(i);

@@ -9,8 +9,8 @@ class SmtpClient;
 
 // What the send routine reports while the series goes out.
 struct SendHooks {
-    // Letter i is about to go out; fileSize is the size of its volume (or of
-    // unpack.exe for the closing letter).
+    // Letter i is about to go out; fileSize is the size of its volume (for the
+    // closing letter: of unpack.exe, or of message.txt when it goes without).
     std::function<void(int i, qint64 fileSize)> letterStarting;
     // The bytes of content written so far for the letter under way.
     std::function<void(qint64 bytes)> work;

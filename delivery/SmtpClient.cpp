@@ -158,6 +158,43 @@ QString handshakeProblem(const QSslError &error) {
            "no name for; most often a key or signature it holds too weak"_s.arg(name);
 }
 
+// What a relay written in the other form would do, for a greeting or a
+// handshake that never comes: the port decides whether TLS starts at once.
+QString otherFormHint(const RelayAddress &relay) {
+    if (relay.security == RelaySecurity::ImplicitTls)
+        return u" A server on port 587 or 25 starts without encryption: write the relay in the "
+               "smtp:// form."_s;
+    return u" A server on port 465 expects encryption from the first byte: write the relay in the "
+           "smtps:// form."_s;
+}
+
+bool untrustedCertificate(const QList<QSslError> &errors) {
+    for (const QSslError &error : errors) {
+        switch (error.error()) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+SmtpStep stepOf(const QString &step) {
+    if (step == u"MAIL FROM"_s)
+        return SmtpStep::Sender;
+    if (step == u"RCPT TO"_s)
+        return SmtpStep::Recipient;
+    if (step == u"DATA"_s || step == u"end of data"_s)
+        return SmtpStep::Letter;
+    return SmtpStep::Session;
+}
+
 QString minutes(int ms) {
     return ms >= 60000 && ms % 60000 == 0 ? u"%1 minutes"_s.arg(ms / 60000)
                                           : u"%1 seconds"_s.arg(ms / 1000.0);
@@ -191,10 +228,14 @@ void SmtpClient::Disconnect() {
 
 void SmtpClient::Connect(const RelayAddress &relay, int timeoutMs) {
     drop();
+    m_formHint = otherFormHint(relay);
     openSocket(relay, timeoutMs);
+    m_awaitingGreeting = true;
+    m_greetingNotice.setRemainingTime(m_limits.greetingNoticeMs);
     try {
         greet(relay);
     } catch (const AppError &) {
+        greetingSettled();
         drop();
         throw;
     }
@@ -252,10 +293,16 @@ void SmtpClient::startTls(const RelayAddress &relay) {
         return;
     if (!settled)
         throwTimedOut(u"TLS handshake"_s, m_limits.greetingMs);
+    const QList<QSslError> errors = m_socket->sslHandshakeErrors();
     QStringList problems;
-    for (const QSslError &error : m_socket->sslHandshakeErrors())
+    for (const QSslError &error : errors)
         problems.append(handshakeProblem(error));
-    const QString why = problems.isEmpty() ? m_socket->errorString() : problems.join(u"; "_s);
+    QString why = problems.isEmpty() ? m_socket->errorString() : problems.join(u"; "_s);
+    if (untrustedCertificate(errors))
+        why += u". To trust the authority that issued the server's certificate, name its PEM file "
+               "in key cafile of section [system] of lorvane.ini."_s;
+    else if (errors.isEmpty() && m_awaitingGreeting)
+        why += u'.' + m_formHint; // no TLS server at all: most likely the other form's port
     drop();
     throw AppError(
         u"No secure connection to the SMTP server %1: %2"_s.arg(relayDisplayName(relay), why));
@@ -265,8 +312,10 @@ void SmtpClient::greet(const RelayAddress &relay) {
     if (relay.security == RelaySecurity::ImplicitTls)
         startTls(relay);
     const Reply greeting = readReply(u"greeting"_s, m_limits.greetingMs);
+    greetingSettled();
     if (greeting.code != 220)
-        throw AppError(u"SMTP server refused the connection: "_s + greeting.text());
+        throw SmtpRefused(u"SMTP server refused the connection: "_s + greeting.text(),
+                          greeting.code, SmtpStep::Session, greeting.text());
 
     QStringList extensions = ehlo(relay.security == RelaySecurity::Plain);
     if (relay.security == RelaySecurity::StartTls) {
@@ -290,7 +339,7 @@ QStringList SmtpClient::ehlo(bool plainMayFallBack) {
     if (reply.code == 250)
         return reply.lines;
     if (!plainMayFallBack)
-        throw AppError(u"EHLO refused: "_s + reply.text());
+        throwRefused(u"EHLO"_s, reply);
     command("HELO " + me, u"HELO"_s, {250}, m_limits.commandMs);
     return {};
 }
@@ -309,7 +358,7 @@ void SmtpClient::logIn(const RelayAddress &relay, const QStringList &ehloLines) 
             relayDisplayName(relay), relay.user, reply.text());
         if (reply.code == 535)
             throw LoginRefused(text);
-        throw AppError(text);
+        throw SmtpRefused(text, reply.code, SmtpStep::Session, reply.text());
     };
     if (mechanisms.contains(u"PLAIN"_s)) {
         const QByteArray token = QByteArray('\0' + user + '\0' + password).toBase64();
@@ -349,7 +398,8 @@ void SmtpClient::Send(const MailMessage &message, const std::function<void(qint6
     writeData(message, onWork);
     const Reply accepted = readReply(u"end of data"_s, m_limits.endOfDataMs);
     if (accepted.code != 250)
-        throw AppError(u"Message refused: "_s + accepted.text());
+        throw SmtpRefused(u"Message refused: "_s + accepted.text(), accepted.code, SmtpStep::Letter,
+                          accepted.text());
 }
 
 void SmtpClient::writeData(const MailMessage &message, const std::function<void(qint64)> &onWork) {
@@ -430,6 +480,7 @@ bool SmtpClient::waitSliced(const std::function<bool(int)> &wait, const std::fun
         if (deadline.hasExpired())
             return false;
         wait(int(std::min(kWaitSliceMs, deadline.remainingTime())));
+        noticeSlowGreeting();
         if (m_whileWaiting)
             m_whileWaiting();
     }
@@ -497,8 +548,28 @@ SmtpClient::Reply SmtpClient::command(const QByteArray &line, const QString &ste
     sendLine(line, step);
     Reply reply = readReply(step, limitMs);
     if (std::find(accepted.begin(), accepted.end(), reply.code) == accepted.end())
-        throw AppError(u"%1 refused: %2"_s.arg(step, reply.text()));
+        throwRefused(step, reply);
     return reply;
+}
+
+void SmtpClient::throwRefused(const QString &step, const Reply &reply) {
+    throw SmtpRefused(u"%1 refused: %2"_s.arg(step, reply.text()), reply.code, stepOf(step),
+                      reply.text());
+}
+
+void SmtpClient::noticeSlowGreeting() {
+    if (!m_awaitingGreeting || m_statusShown || !m_greetingNotice.hasExpired())
+        return;
+    m_statusShown = true;
+    if (m_onStatus)
+        m_onStatus(u"Waiting for the server's greeting"_s);
+}
+
+void SmtpClient::greetingSettled() {
+    m_awaitingGreeting = false;
+    if (m_statusShown && m_onStatus)
+        m_onStatus(QString());
+    m_statusShown = false;
 }
 
 void SmtpClient::throwLost(const QString &step) {
@@ -509,9 +580,10 @@ void SmtpClient::throwLost(const QString &step) {
 
 void SmtpClient::throwTimedOut(const QString &step, int limitMs) {
     drop();
+    const QString hint = m_awaitingGreeting ? u'.' + m_formHint : QString();
     throw AppError(
-        u"The SMTP server did not answer within %1 (%2); the connection was dropped"_s.arg(
-            minutes(limitMs), step));
+        u"The SMTP server did not answer within %1 (%2); the connection was dropped%3"_s.arg(
+            minutes(limitMs), step, hint));
 }
 
 void SmtpClient::throwStalled() {

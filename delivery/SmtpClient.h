@@ -5,6 +5,7 @@
 #include "settings/AppError.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,12 +30,40 @@ struct SmtpLimits {
     int dataReplyMs = 2 * 60 * 1000;  // the reply to DATA
     int dataBlockMs = 3 * 60 * 1000;  // each block of the letter taken
     int endOfDataMs = 10 * 60 * 1000; // the reply to the end of data
+    // How long a silent server may keep the greeting before the status says so.
+    int greetingNoticeMs = 3 * 1000;
 };
 
 // The server refused the login (535): a remembered password is wrong.
 class LoginRefused : public AppError {
   public:
     using AppError::AppError;
+};
+
+// The part of the session a server's reply answered.
+enum class SmtpStep {
+    Session,   // greeting, EHLO, STARTTLS, login, RSET
+    Sender,    // MAIL FROM
+    Recipient, // RCPT TO
+    Letter,    // DATA and the end of data
+};
+
+// The server answered a step with a refusal (a 4xx or 5xx reply).
+class SmtpRefused : public AppError {
+  public:
+    SmtpRefused(const QString &message, int code, SmtpStep step, const QString &reply)
+        : AppError(message), m_code(code), m_step(step), m_reply(reply) {}
+    int code() const { return m_code; }
+    SmtpStep step() const { return m_step; }
+    // The server's own words, code included.
+    QString reply() const { return m_reply; }
+    // 4xx: the server asks to try again later.
+    bool temporary() const { return m_code >= 400 && m_code < 500; }
+
+  private:
+    int m_code;
+    SmtpStep m_step;
+    QString m_reply;
 };
 
 // A blocking SMTP client on the calling thread. Every failure throws AppError
@@ -56,6 +85,9 @@ class SmtpClient {
     void SetCaFile(const QString &path) { m_caFile = path; }
     // Runs while the client waits for the server, so a window can repaint.
     void SetWaitHook(std::function<void()> hook) { m_whileWaiting = std::move(hook); }
+    // Gets a line for the window's status while the server keeps silent, and
+    // an empty one once the wait is over.
+    void SetStatusHook(std::function<void(const QString &)> hook) { m_onStatus = std::move(hook); }
 
     // Resolves, connects within timeoutMs, sets up TLS where the form asks for
     // it, reads the greeting, EHLO (HELO when refused on a plain session) and
@@ -94,6 +126,9 @@ class SmtpClient {
     [[noreturn]] void throwTimedOut(const QString &step, int limitMs);
     [[noreturn]] void throwStalled();
     [[noreturn]] void throwOverlong(const QString &step);
+    [[noreturn]] void throwRefused(const QString &step, const Reply &reply);
+    void noticeSlowGreeting();
+    void greetingSettled();
     void writeData(const MailMessage &message, const std::function<void(qint64)> &onWork);
     WriteOutcome drainOutcome();
     void drop();
@@ -102,6 +137,13 @@ class SmtpClient {
     QString m_password;
     QString m_caFile;
     std::function<void()> m_whileWaiting;
+    std::function<void(const QString &)> m_onStatus;
+    // From connecting until the greeting: when the status is to say so.
+    bool m_awaitingGreeting = false;
+    QDeadlineTimer m_greetingNotice;
+    bool m_statusShown = false;
+    // The other form's advice for a greeting or handshake that never comes.
+    QString m_formHint;
     std::unique_ptr<QSslSocket> m_socket;
     std::optional<qint64> m_sizeLimit;
     bool m_stalled = false;

@@ -78,6 +78,7 @@ TfoSendDialog::TfoSendDialog(const QString &appDir, QWidget *owner)
     Label3 = label(this, u"Label3"_s, u"To"_s, QPoint(12, 84), 13);
     lbTo = label(this, u"lbTo"_s, QString(), QPoint(52, 84), 13, "navy");
     lbAttachedFiles = label(this, u"lbAttachedFiles"_s, QString(), QPoint(12, 108), 11, "grey");
+    lbStatus = label(this, u"lbStatus"_s, QString(), QPoint(12, 121), 11, "navy");
 
     auto makeButton = [this](const QString &name, const QString &text, Artwork::Glyph glyph,
                              int x) {
@@ -112,6 +113,10 @@ TfoSendDialog::TfoSendDialog(const QString &appDir, QWidget *owner)
 
     // While the client waits for the server the dialog repaints and records a close.
     IdSMTP1.SetWaitHook([] { QCoreApplication::processEvents(); });
+    IdSMTP1.SetStatusHook([this](const QString &status) {
+        lbStatus->setText(status);
+        lbStatus->adjustSize();
+    });
     FormCreate();
 }
 
@@ -147,8 +152,10 @@ void TfoSendDialog::Open(const SendRequest &request) {
 void TfoSendDialog::offerResume() {
     m_resume = resumeOffer(m_request.series);
     if (m_resume) {
-        cbResume->setText(
-            u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter).arg(m_resume->letterCount));
+        cbResume->setText(m_resume->withoutUnpacker
+                              ? u"Send the closing letter without unpack.exe"_s
+                              : u"Resume from letter %1 of %2"_s.arg(m_resume->nextLetter)
+                                    .arg(m_resume->letterCount));
         cbResume->adjustSize();
         cbResume->setChecked(true);
     }

@@ -41,6 +41,8 @@ class TfoSendDialog : public QDialog {
     QLabel *Label3 = nullptr;
     QLabel *lbTo = nullptr;
     QLabel *lbAttachedFiles = nullptr;
+    // What the connection waits for, while the server keeps silent.
+    QLabel *lbStatus = nullptr;
     QToolButton *SpeedButton1 = nullptr; // Send
     QToolButton *SpeedButton2 = nullptr; // Cancel / Close
     QFrame *Bevel1 = nullptr;

@@ -1,6 +1,7 @@
 #include "settings/DefaultSettings.h"
 
 #include "settings/Cp1251.h"
+#include "settings/Languages.h"
 
 #include <QFile>
 #include <QStringList>
@@ -17,6 +18,15 @@ struct Block {
 
 QString quoted(const char *text) {
     return u'"' + QLatin1String(text) + u'"';
+}
+
+// The send command's texts close each language section.
+QStringList sendTextLines(bool russian) {
+    QStringList lines;
+    for (const SendLangText &text : kSendLangTexts)
+        lines.append(QLatin1String(text.key) + u'=' +
+                     QString::fromUtf16(russian ? text.russian : text.english));
+    return lines;
 }
 
 QList<Block> defaultBlocks() {
@@ -73,7 +83,7 @@ QList<Block> defaultBlocks() {
              QString(),
          }},
         {113,
-         {
+         QStringList{
              u"ErrMsg_IncorrectEmailTO=Incorrect email in field \"TO\". Type only adress, like "_s +
                  sender,
              u"ErrMsg_IncorrectEmailFrom=Incorrect email in field \"From\". Type only adress, "
@@ -83,47 +93,53 @@ QList<Block> defaultBlocks() {
              u"Msg_JobDone=Job done"_s,
              u"MsgLet_FileList=Sended files:"_s,
              u"MsgLet_FinalMsg=Save files, run unpack.exe, select dir for extracting"_s,
-             QString(),
-             u"[lang.ru]"_s,
-             u"lbTO.caption=Кому"_s,
-             u"lbSubj.caption=Тема"_s,
-             u"lbSize.caption=Разм."_s,
-             u"lbkb.caption=кб"_s,
-             u"lbDoc.caption=Письмо"_s,
-             u"lbFrom.caption=От"_s,
-             u"lbText.caption=Текст"_s,
-             u"lbFiles.caption=Файлы"_s,
-             u"lbAttachedFiles.hint=Размер присоединенных файлов"_s,
-             QString(),
-             u"pnText.caption=Текст"_s,
-             u"pnFiles.caption=Файлы"_s,
-             QString(),
-             u"sbSave.hint=Сохранить в Бат"_s,
-             u"sbFiles.hint=Присоединить файлы"_s,
-             u"sbSave.caption=Послать письма"_s,
-             u"sbFiles.caption=Прикрепить файлы"_s,
-             u"sbHelp.hint=Помощь"_s,
-             u"sbInfo.hint=О пограмме"_s,
-             u"sbMini.hint=Минимизировать"_s,
-             u"sbDicFrom.hint=Редактировать справочник \"От\""_s,
-             u"sbDicTo.hint=Редактировать справочник \"Кому\""_s,
-             u"sbDicSubj.hint=Редактировать справочник \"Тема\""_s,
-             u"sbClose.hint=Закрыть"_s,
-             u"sbMax.hint=Максимизировать"_s,
-             QString(),
-             u"ErrMsg_IncorrectEmailTO=Некоректный адрес в поле \"Кому\". Введите только адрес, "
-             u"например "_s +
-                 sender,
-             u"ErrMsg_IncorrectEmailFrom=Некоректный адрес в поле \"От\". Введите только адрес, "
-             u"например "_s +
-                 sender,
-             u"Msg_JobDone=Готово"_s,
-             u"Msg_RecomendRunBat=Рекомендуем перед импортом писем в Бат, первоначально запустить "
-             u"его"_s,
-             u"MsgLet_FileList=Посланные файлы:"_s,
-             u"MsgLet_FinalMsg=Сохраните файлы, запустите unpack.exe, выберите папку для "
-             u"распаковки"_s,
-         }},
+         } + sendTextLines(false) +
+             QStringList{
+                 QString(),
+                 u"[lang.ru]"_s,
+                 u"lbTO.caption=Кому"_s,
+                 u"lbSubj.caption=Тема"_s,
+                 u"lbSize.caption=Разм."_s,
+                 u"lbkb.caption=кб"_s,
+                 u"lbDoc.caption=Письмо"_s,
+                 u"lbFrom.caption=От"_s,
+                 u"lbText.caption=Текст"_s,
+                 u"lbFiles.caption=Файлы"_s,
+                 u"lbAttachedFiles.hint=Размер присоединенных файлов"_s,
+                 QString(),
+                 u"pnText.caption=Текст"_s,
+                 u"pnFiles.caption=Файлы"_s,
+                 QString(),
+                 u"sbSave.hint=Сохранить в Бат"_s,
+                 u"sbFiles.hint=Присоединить файлы"_s,
+                 u"sbSave.caption=Послать письма"_s,
+                 u"sbFiles.caption=Прикрепить файлы"_s,
+                 u"sbHelp.hint=Помощь"_s,
+                 u"sbInfo.hint=О пограмме"_s,
+                 u"sbMini.hint=Минимизировать"_s,
+                 u"sbDicFrom.hint=Редактировать справочник \"От\""_s,
+                 u"sbDicTo.hint=Редактировать справочник \"Кому\""_s,
+                 u"sbDicSubj.hint=Редактировать справочник \"Тема\""_s,
+                 u"sbClose.hint=Закрыть"_s,
+                 u"sbMax.hint=Максимизировать"_s,
+                 QString(),
+                 u"ErrMsg_IncorrectEmailTO=Некоректный адрес в поле \"Кому\". Введите только "
+                 u"адрес, "
+                 u"например "_s +
+                     sender,
+                 u"ErrMsg_IncorrectEmailFrom=Некоректный адрес в поле \"От\". Введите только "
+                 u"адрес, "
+                 u"например "_s +
+                     sender,
+                 u"Msg_JobDone=Готово"_s,
+                 u"Msg_RecomendRunBat=Рекомендуем перед импортом писем в Бат, первоначально "
+                 u"запустить "
+                 u"его"_s,
+                 u"MsgLet_FileList=Посланные файлы:"_s,
+                 u"MsgLet_FinalMsg=Сохраните файлы, запустите unpack.exe, выберите папку для "
+                 u"распаковки"_s,
+             } +
+             sendTextLines(true)},
     };
 }
 

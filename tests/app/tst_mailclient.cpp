@@ -98,10 +98,33 @@ class TestMailClient : public QObject {
         QCOMPARE(ini.readNumberedList(u"from"_s, u"adr"_s),
                  QStringList({u"sender@example.com"_s, u"typo"_s}));
 
-        // The lists are not reloaded: a second new text replaces the first one.
+        // The list holds what was recorded: a second new text takes the next key.
         main.DBComboBoxEh3->setEditText(u"again"_s);
         main.CheckInput();
-        QCOMPARE(ini.readString(u"from"_s, u"adr2"_s, {}), u"again"_s);
+        QCOMPARE(ini.readNumberedList(u"from"_s, u"adr"_s),
+                 QStringList({u"sender@example.com"_s, u"typo"_s, u"again"_s}));
+        QCOMPARE(main.DBComboBoxEh3->currentText(), u"again"_s);
+    }
+
+    // Three new subjects in one run, each kept, are all offered after a restart.
+    void newEntriesOfOneRunAllKept() {
+        TestAppDir dir;
+        const QStringList subjects{u"First"_s, u"Second"_s, u"Third"_s};
+        {
+            TfoMain main(dir.path());
+            for (const QString &subject : subjects) {
+                main.DBComboBoxEh2->setEditText(subject);
+                QCOMPARE(main.CheckInput(), u"ok"_s);
+                QCOMPARE(main.DBComboBoxEh2->currentText(), subject);
+            }
+            main.DBComboBoxEh2->setEditText(u"Second"_s); // known by now: not recorded again
+            QCOMPARE(main.CheckInput(), u"ok"_s);
+        }
+        TfoMain restarted(dir.path());
+        QStringList offered;
+        for (int i = 0; i < restarted.DBComboBoxEh2->count(); ++i)
+            offered.append(restarted.DBComboBoxEh2->itemText(i));
+        QCOMPARE(offered, QStringList{u"Test"_s} + subjects);
     }
 
     // A subject pasted with line breaks is refused as before, and the

@@ -134,7 +134,7 @@ class TestMimeWriter : public QObject {
     }
 
     // Cyrillic subject, display name, file name and body come back from
-    // Python's email package as they went in; no charset is declared.
+    // Python's email package as they went in, the text as the Windows-1251 it declares.
     void pythonDecodesCyrillic() {
         const QString subject =
             u"Отчёт за март, итоги квартала и ещё немного текста для переноса строки"_s;
@@ -162,7 +162,7 @@ class TestMimeWriter : public QObject {
         QCOMPARE(parsed.value(u"to"_s).toArray(),
                  (QJsonArray{u"one@example.org"_s, u"two@example.org"_s}));
         QCOMPARE(parsed.value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s), body.join(u'\n'));
-        QVERIFY(parsed.value(u"body_charset"_s).isNull());
+        QCOMPARE(parsed.value(u"body_charset"_s).toString(), u"windows-1251"_s);
         QCOMPARE(parsed.value(u"defects"_s).toArray().size(), 0);
         const QJsonObject attachment = parsed.value(u"attachments"_s).toArray().at(0).toObject();
         QCOMPARE(attachment.value(u"filename"_s).toString(), u"Отчёт 2024.bin"_s);

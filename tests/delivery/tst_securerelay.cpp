@@ -225,6 +225,8 @@ class TestSecureRelay : public QObject {
 
         const QString error = fx.send(client, secureRelay(u"smtp"_s, u"alice"_s, server.port()));
         QVERIFY2(error.startsWith(expected.arg(server.port())), qPrintable(error));
+        if (!trustAuthority) // the remedy for a private authority is named
+            QVERIFY2(error.contains(u"key cafile of section [system]"_s), qPrintable(error));
         QVERIFY(!client.Connected());
         QCOMPARE(server.messages(), QStringList());
         QVERIFY(fx.sent.isEmpty());
@@ -249,7 +251,9 @@ class TestSecureRelay : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("silent greeting")
             << QStringList{u"--silent-greeting"_s}
-            << u"The SMTP server did not answer within 2 seconds (greeting); the connection was dropped"_s;
+            << u"The SMTP server did not answer within 2 seconds (greeting); the connection was "
+               "dropped. A server on port 465 expects encryption from the first byte: write the "
+               "relay in the smtps:// form."_s;
         QTest::newRow("silent end of data")
             << QStringList{u"--silent-end-of-data"_s}
             << u"The SMTP server did not answer within 2 seconds (end of data); the connection was dropped"_s;
@@ -259,6 +263,50 @@ class TestSecureRelay : public QObject {
         QTest::newRow("reply out of turn")
             << QStringList{u"--out-of-turn"_s}
             << u"The SMTP server answered out of turn (DATA): 250 OK"_s;
+    }
+
+    void formThatDoesNotFitThePort_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QStringList>("serverOptions");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("waitShown");
+        // An implicit-TLS server says nothing until the client's handshake.
+        QTest::newRow("smtp:// to an implicit-TLS port")
+            << u"smtp"_s << certificates.loopbackServer() + QStringList{u"--implicit-tls"_s}
+            << u"did not answer within 2 seconds (greeting); the connection was dropped. A server "
+               "on port 465 expects encryption from the first byte: write the relay in the "
+               "smtps:// form."_s
+            << true;
+        // A plain server greets in the clear, which no TLS handshake takes.
+        QTest::newRow("smtps:// to a plain port")
+            << u"smtps"_s << certificates.loopbackServer()
+            << u". A server on port 587 or 25 starts without encryption: write the relay in the "
+               "smtp:// form."_s
+            << false;
+    }
+
+    // The status tells of the wait, and the message names the other form.
+    void formThatDoesNotFitThePort() {
+        QFETCH(QString, scheme);
+        QFETCH(QStringList, serverOptions);
+        QFETCH(QString, ending);
+        QFETCH(bool, waitShown);
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({1000}));
+        TestSmtpServer server(serverOptions);
+        SmtpLimits limits;
+        limits.greetingMs = 2000;
+        limits.greetingNoticeMs = 300;
+        SmtpClient client(limits);
+        client.SetCaFile(certificates.authority());
+        QStringList statuses;
+        client.SetStatusHook([&](const QString &status) { statuses.append(status); });
+
+        const QString error = fx.send(client, secureRelay(scheme, QString(), server.port()));
+        QVERIFY2(error.endsWith(ending), qPrintable(error));
+        const QStringList shown{u"Waiting for the server's greeting"_s, QString()};
+        QCOMPARE(statuses, waitShown ? shown : QStringList());
+        QCOMPARE(server.messages(), QStringList());
     }
 
     // Each ends with its message, nothing delivered and no letter counted sent.

@@ -2,7 +2,9 @@
 #include "SendFixture.h"
 
 #include "delivery/SeriesResume.h"
+#include "settings/IniStore.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,20 @@ bool makeFifo(const QString &path) {
 bool linkToCopy(const QString &path, const QTemporaryDir &outside) {
     const QString copy = outside.filePath(u"copy"_s);
     return QFile::copy(path, copy) && QFile::remove(path) && QFile::link(copy, path);
+}
+
+// The messages a settings file without the send texts gives in English.
+SendMessages english() {
+    return readSendMessages(IniStore(QString()), u"EN"_s);
+}
+
+// Sends the fixture's series from start to relay; the text of the AppError that ended it, or "".
+QString sendFrom(SendFixture &fx, SmtpClient &client, const QString &relay,
+                 const ResumePoint &start) {
+    return errorOf([&] {
+        connectRelay(client, relayOf(relay));
+        sendResumable(client, fx.input, {}, start, english());
+    });
 }
 
 } // namespace
@@ -175,16 +191,137 @@ class TestSeriesResume : public QObject {
                                 "f",
                                 fx.input.bodyLines,
                                 recordVolumes(fx.input.volumes)};
-        QVERIFY(!errorOf([&] { sendResumable(client, fx.input, {}, start); }).isEmpty());
+        QVERIFY(!errorOf([&] { sendResumable(client, fx.input, {}, start, english()); }).isEmpty());
         const std::optional<ResumePoint> broken = resumableSeries(fx.input.workDir, "f");
         QVERIFY(broken);
         QCOMPARE(broken->nextLetter, 2);
 
         TestSmtpServer accepting;
         QCOMPARE(errorOf([&] { connectRelay(client, relayOf(accepting.relay())); }), QString());
-        QCOMPARE(errorOf([&] { sendResumable(client, fx.input, {}, *broken); }), QString());
+        QCOMPARE(errorOf([&] { sendResumable(client, fx.input, {}, *broken, english()); }),
+                 QString());
         QCOMPARE(accepting.messages().size(), 3);
         QVERIFY(!QFile::exists(fx.input.workDir + u"series.resume"_s));
+    }
+
+    // A point written before the closing letter could go without unpack.exe
+    // still resumes, with the program.
+    void olderPointStillResumes() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({100, 100}));
+        QVERIFY(
+            writeFile(fx.input.workDir + u"series.resume"_s,
+                      R"({"series":"old1","next":2,"letters":3,"fingerprint":"f","body":["Hi"]})"));
+        const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
+        QVERIFY(point);
+        QCOMPARE(point->nextLetter, 2);
+        QVERIFY(!point->withoutUnpacker);
+    }
+
+    void refusalsSayWhatHappened_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("nextLetter");
+        QTest::addColumn<bool>("withoutUnpacker");
+        const QString later = u"The SMTP server asked to try again later. Its reply: \"%1\". "
+                              "Letters delivered: %2 of 4. The next \"Send by Lorvane\" resumes "
+                              "from letter %3."_s;
+        const QString refused =
+            u"The SMTP server refused %1. Its reply: \"%2\". Letters delivered: %3 of 4."_s;
+        const QString blocked = u"552 5.7.0 executables are blocked for security"_s;
+        QTest::newRow("450 at MAIL of letter 2")
+            << QStringList{u"--reply"_s, u"MAIL"_s, u"450 4.7.1 slow down"_s,
+                           u"--from-transaction"_s, u"2"_s}
+            << later.arg(u"450 4.7.1 slow down"_s).arg(1).arg(2) << 2 << false;
+        QTest::newRow("421 at MAIL of letter 3")
+            << QStringList{u"--reply"_s, u"MAIL"_s, u"421 4.7.0 too many messages"_s,
+                           u"--from-transaction"_s, u"3"_s}
+            << later.arg(u"421 4.7.0 too many messages"_s).arg(2).arg(3) << 3 << false;
+        QTest::newRow("450 after the data of letter 3")
+            << QStringList{u"--after-data-reply"_s, u"450 4.2.1 mailbox busy"_s,
+                           u"--from-transaction"_s, u"3"_s}
+            << later.arg(u"450 4.2.1 mailbox busy"_s).arg(2).arg(3) << 3 << false;
+        QTest::newRow("421 after the data of letter 1")
+            << QStringList{u"--after-data-reply"_s, u"421 4.3.2 shutting down"_s}
+            << later.arg(u"421 4.3.2 shutting down"_s).arg(0).arg(1) << 1 << false;
+        QTest::newRow("closing letter 450 for its unpacker")
+            << QStringList{u"--refuse-exe"_s, u"450 4.7.1 scanner busy"_s}
+            << later.arg(u"450 4.7.1 scanner busy"_s).arg(3).arg(4) << 4 << false;
+        QTest::newRow("550 at MAIL")
+            << QStringList{u"--reply"_s, u"MAIL"_s, u"550 5.7.1 sender blocked"_s,
+                           u"--from-transaction"_s, u"2"_s}
+            << refused.arg(u"the sender's address"_s, u"550 5.7.1 sender blocked"_s).arg(1) << 2
+            << false;
+        QTest::newRow("554 after the data of a volume letter")
+            << QStringList{u"--after-data-reply"_s, u"554 5.7.1 spam"_s, u"--from-transaction"_s,
+                           u"2"_s}
+            << refused.arg(u"the letter"_s, u"554 5.7.1 spam"_s).arg(1) << 2 << false;
+        QTest::newRow("closing letter refused for its unpacker")
+            << QStringList{u"--refuse-exe"_s, blocked}
+            << u"All 3 volume letters were delivered, but the SMTP server refused the closing "
+               "letter, which carries unpack.exe. Its reply: \"%1\". The recipient can open "
+               "a.7z.001 with any 7-Zip program. The next \"Send by Lorvane\" offers to send the "
+               "closing letter without unpack.exe."_s.arg(blocked)
+            << 4 << true;
+    }
+
+    // The message says what the server did and how far the series came; the
+    // point stands where the next send goes on.
+    void refusalsSayWhatHappened() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QFETCH(int, nextLetter);
+        QFETCH(bool, withoutUnpacker);
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({100, 100, 100}));
+        TestSmtpServer server(options);
+        SmtpClient client;
+        const ResumePoint start{u"r1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
+        QCOMPARE(sendFrom(fx, client, server.relay(), start), message);
+        QCOMPARE(server.messages().size(), nextLetter - 1);
+        const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
+        QVERIFY(point);
+        QCOMPARE(point->nextLetter, nextLetter);
+        QCOMPARE(point->withoutUnpacker, withoutUnpacker);
+    }
+
+    // Against a server that refuses executables: every volume arrives, and
+    // the resumed send finishes the thread with a closing letter that tells
+    // the recipient why unpack.exe is missing.
+    void closingLetterWithoutUnpacker() {
+        SendFixture fx;
+        QVERIFY(fx.writeVolumes({100, 100}));
+        fx.input.bodyLines = {u"Hello,"_s, u"the photos."_s};
+        TestSmtpServer server({u"--refuse-exe"_s, u"554 5.7.1 blocked for security"_s});
+        SmtpClient client;
+        const ResumePoint start{u"x1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
+        QVERIFY(sendFrom(fx, client, server.relay(), start).startsWith(u"All 2 volume letters"_s));
+        const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
+        QVERIFY(point && point->withoutUnpacker);
+
+        SeriesRequest request;
+        request.appDir = fx.input.appDir;
+        request.sender = fx.input.sender;
+        request.recipients = fx.input.recipients;
+        request.subject = fx.input.subject;
+        request.sendMessages = english();
+        fx.input = resumedSeriesInput(request, *point);
+        QCOMPARE(sendFrom(fx, client, server.relay(), *point), QString());
+        QVERIFY(!QFile::exists(fx.input.workDir + u"series.resume"_s));
+
+        QTemporaryDir payloads;
+        const QJsonArray letters = parseMails(server.messages(), payloads.path());
+        QCOMPARE(letters.size(), 3);
+        const QJsonObject closing = letters[2].toObject();
+        QCOMPARE(closing.value(u"subject"_s).toString(), u"Holiday photos"_s);
+        QCOMPARE(closing.value(u"In-Reply-To"_s).toString(),
+                 letters[0].toObject().value(u"Message-ID"_s).toString());
+        const QJsonArray attachments = closing.value(u"attachments"_s).toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments[0].toObject().value(u"filename"_s).toString(), u"message.txt"_s);
+        QCOMPARE(closing.value(u"body"_s).toString().replace(u"\r\n"_s, u"\n"_s),
+                 u"Hello,\nthe photos.\nThe unpacking program unpack.exe was held back by the "
+                 "mail server; any 7-Zip program opens a.7z.001."_s);
     }
 };
 

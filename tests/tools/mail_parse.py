@@ -48,7 +48,8 @@ def parse(path, index, payload_dir):
             })
         elif part.get_content_type() == "text/plain":
             letter["body_charset"] = part.get_param("charset")
-            letter["body"] = part.get_payload(decode=True).decode("cp1251")
+            # Decoded as a mail reader does: by the character set the part declares.
+            letter["body"] = part.get_content()
     return letter
 
 

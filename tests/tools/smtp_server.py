@@ -7,6 +7,8 @@ closes. The options make it misbehave in the ways a real relay can.
 """
 import argparse
 import asyncio
+import email
+import email.policy
 import json
 import os
 import ssl
@@ -54,9 +56,16 @@ class Recorder:
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
+    def refusing_now(self):
+        """True from transaction --from-transaction on."""
+        return self.transactions >= self.args.from_transaction
+
     async def handle_DATA(self, server, session, envelope):
-        if self.args.after_data_reply:
+        if self.args.after_data_reply and self.refusing_now():
+            server.close_after(self.args.after_data_reply)
             return self.args.after_data_reply
+        if self.args.refuse_exe and carries_exe(envelope.original_content):
+            return self.args.refuse_exe
         self.saved += 1
         stem = os.path.join(self.args.out, "%03d" % self.saved)
         with open(stem + ".eml", "wb") as f:
@@ -73,6 +82,13 @@ class Recorder:
                 "auth_user": auth_user(session),
             }, f)
         return "250 Message accepted"
+
+
+def carries_exe(content):
+    """True when the message has an attachment whose file name ends in .exe."""
+    message = email.message_from_bytes(content, policy=email.policy.default)
+    return any((part.get_filename() or "").lower().endswith(".exe")
+               for part in message.iter_attachments())
 
 
 class TestSMTP(SMTP):
@@ -99,11 +115,17 @@ class TestSMTP(SMTP):
             status = self.args.greeting or status
         await super().push(status)
 
+    def close_after(self, reply):
+        """A server that answers 421 closes the connection, as RFC 5321 says."""
+        if reply.startswith("421"):
+            asyncio.get_running_loop().call_later(0.05, self.transport.close)
+
     async def replaced(self, verb):
         """Answers verb with its --reply text, if it has one."""
-        if verb not in self.replies:
+        if verb not in self.replies or not self.event_handler.refusing_now():
             return False
         await self.push(self.replies[verb])
+        self.close_after(self.replies[verb])
         return True
 
     async def smtp_EHLO(self, hostname):
@@ -189,6 +211,10 @@ def main():
     parser.add_argument("--reply", nargs=2, action="append", metavar=("VERB", "TEXT"),
                         help="answer MAIL, RCPT or DATA with this line, whatever it is")
     parser.add_argument("--after-data-reply", help="answer the end of data with this line and save nothing")
+    parser.add_argument("--from-transaction", type=int, default=1,
+                        help="--reply and --after-data-reply apply from transaction N (1-based) on")
+    parser.add_argument("--refuse-exe", metavar="REPLY",
+                        help="answer the end of data of a letter carrying an .exe with REPLY")
     parser.add_argument("--drop-in-data", type=int, default=0,
                         help="close the connection after 64 KB of the data of transaction N")
     parser.add_argument("--tls-cert", help="certificate chain (PEM) for TLS")
