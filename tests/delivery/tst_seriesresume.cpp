@@ -276,7 +276,12 @@ class TestSeriesResume : public QObject {
         QVERIFY(fx.writeVolumes({100, 100, 100}));
         TestSmtpServer server(options);
         SmtpClient client;
-        const ResumePoint start{u"r1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
+        const ResumePoint start{u"a1"_s,
+                                1,
+                                fx.input.letterCount(),
+                                "f",
+                                fx.input.bodyLines,
+                                recordVolumes(fx.input.volumes)};
         QCOMPARE(sendFrom(fx, client, server.relay(), start), message);
         QCOMPARE(server.messages().size(), nextLetter - 1);
         const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
@@ -294,7 +299,12 @@ class TestSeriesResume : public QObject {
         fx.input.bodyLines = {u"Hello,"_s, u"the photos."_s};
         TestSmtpServer server({u"--refuse-exe"_s, u"554 5.7.1 blocked for security"_s});
         SmtpClient client;
-        const ResumePoint start{u"x1"_s, 1, fx.input.letterCount(), "f", fx.input.bodyLines};
+        const ResumePoint start{u"b1"_s,
+                                1,
+                                fx.input.letterCount(),
+                                "f",
+                                fx.input.bodyLines,
+                                recordVolumes(fx.input.volumes)};
         QVERIFY(sendFrom(fx, client, server.relay(), start).startsWith(u"All 2 volume letters"_s));
         const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
         QVERIFY(point && point->withoutUnpacker);
