@@ -2,6 +2,7 @@
 
 #include "delivery/PasswordStore.h"
 #include "delivery/SmtpClient.h"
+#include "platform/ProgramFiles.h"
 #include "series/WorkDir.h"
 #include "settings/IniStore.h"
 
@@ -49,7 +50,7 @@ SendEnd runSendCommand(SmtpClient &client, const SendOrder &order, const SendCom
     if (!login)
         return SendEnd::Cancelled;
     client.SetPassword(login->password);
-    client.SetCaFile(IniStore(order.request.appDir + u"lorvane.ini"_s)
+    client.SetCaFile(IniStore(settingsFilePath(order.request.appDir))
                          .readString(u"system"_s, u"cafile"_s, QString()));
     const SendMessages &messages = order.request.sendMessages;
     try {

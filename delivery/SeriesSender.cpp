@@ -25,7 +25,7 @@ void sendSeries(SmtpClient &client, const SeriesInput &input, const SendHooks &h
         const QString carried = input.carriedFile(i);
         if (hooks.letterStarting)
             hooks.letterStarting(
-                i, QFileInfo(carried.isEmpty() ? input.appDir + u"message.txt"_s : carried).size());
+                i, QFileInfo(carried.isEmpty() ? letterTextPath(input.appDir) : carried).size());
         client.Send(buildLetter(input, i, seriesId), hooks.work);
         if (hooks.letterSent)
             hooks.letterSent(i);

@@ -4,6 +4,7 @@
 #include "delivery/SeriesResume.h"
 #include "settings/IniStore.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +28,7 @@ bool linkToCopy(const QString &path, const QTemporaryDir &outside) {
 
 // The messages a settings file without the send texts gives in English.
 SendMessages english() {
-    return readSendMessages(IniStore(QString()), u"EN"_s);
+    return readSendMessages(IniStore(u"no-such-settings.ini"_s), u"EN"_s);
 }
 
 // Sends the fixture's series from start to relay; the text of the AppError that ended it, or "".
@@ -209,9 +210,12 @@ class TestSeriesResume : public QObject {
     void olderPointStillResumes() {
         SendFixture fx;
         QVERIFY(fx.writeVolumes({100, 100}));
-        QVERIFY(
-            writeFile(fx.input.workDir + u"series.resume"_s,
-                      R"({"series":"old1","next":2,"letters":3,"fingerprint":"f","body":["Hi"]})"));
+        const QString path = fx.input.workDir + u"series.resume"_s;
+        saveResumePoint(fx.input.workDir,
+                        {u"0a1"_s, 2, 3, "f", {u"Hi"_s}, recordVolumes(fx.input.volumes)});
+        QJsonObject json = QJsonDocument::fromJson(fileBytes(path)).object();
+        json.remove(u"unpacker"_s);
+        QVERIFY(writeFile(path, QJsonDocument(json).toJson()));
         const std::optional<ResumePoint> point = resumableSeries(fx.input.workDir, "f");
         QVERIFY(point);
         QCOMPARE(point->nextLetter, 2);
