@@ -41,12 +41,38 @@ if [ -n "$missing" ]; then
     $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
 
+if [ "$mode" = test ]; then
+    # The Windows toolkit (static Qt, 7-Zip) builds once per machine into a shared
+    # cache; on a new machine that runs beside the Linux build and tests.
+    mkdir -p "$build"
+    "$root/cmake/windows/toolkit-cache.sh" > "$build/toolkit-path" 2> "$build/toolkit.log" &
+    toolkit_job=$!
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 if [ "$mode" = test ]; then
     export QT_QPA_PLATFORM=offscreen
-    exec ctest --test-dir "$build" --output-on-failure
+    linux_status=0
+    ctest --test-dir "$build" --output-on-failure || linux_status=$?
+
+    if ! wait "$toolkit_job"; then
+        cat "$build/toolkit.log" >&2
+        exit 1
+    fi
+    toolkit=$(cat "$build/toolkit-path")
+    # The Windows program folder build/win/ and the zip a user downloads.
+    cmake -S "$root" -B "$build/w64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolkit/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/windows/mingw-w64.cmake" \
+        -DLORVANE_TOOLKIT="$toolkit" -DLORVANE_PROGRAM_DIR="$build/win" \
+        -DLORVANE_HELP_PDF="$build/bin/help.pdf" >/dev/null
+    cmake --build "$build/w64" -j"$(nproc)"
+    windows_status=0
+    ctest --test-dir "$build/w64" --output-on-failure || windows_status=$?
+    [ "$linux_status" -eq 0 ] && [ "$windows_status" -eq 0 ]
+    exit
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
