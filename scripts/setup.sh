@@ -17,7 +17,7 @@ build="$root/build"
 # Debian's source packages, unpacked by dpkg-dev) and tested under Wine.
 packages="build-essential cmake ninja-build qt6-base-dev libgl-dev p7zip-full libarchive-dev
   python3 python3-aiosmtpd fonts-liberation clang-format qtkeychain-qt6-dev libsecret-1-0
-  openssl gnome-keyring dbus-daemon g++-mingw-w64-x86-64 dpkg-dev wine64"
+  openssl gnome-keyring dbus-daemon g++-mingw-w64-x86-64 dpkg-dev wine64 xvfb"
 
 missing=""
 for p in $packages; do
