@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <io.h>
 #include <string>
 #include <windows.h>
 
@@ -33,16 +34,28 @@ bool mayWriteFile(const QString &path) {
     return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
-bool replaceFileKeepingRights(const QString &path, const QByteArray &bytes) {
-    const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/XXXXXX.new"));
+// Writes bytes to a new file in folder; its name, or "" when it could not be
+// written. The temporary file object is gone on return: under Wine its
+// handle outlives close(), and the file could not be moved meanwhile.
+QString writeBeside(const QString &folder, const QByteArray &bytes) {
+    QTemporaryFile file(folder + QStringLiteral("/XXXXXX.new"));
     file.setAutoRemove(false);
     if (!file.open())
+        return {};
+    const bool complete = file.write(bytes) == bytes.size() && file.flush() &&
+                          FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+    if (complete)
+        return file.fileName();
+    file.remove();
+    return {};
+}
+
+bool replaceFileKeepingRights(const QString &path, const QByteArray &bytes) {
+    const QFileInfo target(path);
+    const QString written = writeBeside(target.absolutePath(), bytes);
+    if (written.isEmpty())
         return false;
-    const QString written = file.fileName();
-    const bool complete = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (complete && putInPlace(written, path, target.exists()))
+    if (putInPlace(written, path, target.exists()))
         return true;
     QFile::remove(written);
     return false;

@@ -66,16 +66,26 @@ std::optional<QString> openRegularFileOnly(QFile &file) {
 }
 
 std::optional<QString> replaceFileNotFollowing(const QString &path, const QByteArray &bytes) {
-    QTemporaryFile temp(path + u".XXXXXX"_s);
-    const bool written = temp.open() && temp.write(bytes) == bytes.size() && temp.flush() &&
-                         FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(temp.handle())));
-    if (!written)
-        return temp.errorString();
-    temp.close();
+    QString written;
+    {
+        // The object goes before the move: under Wine its handle outlives close().
+        QTemporaryFile temp(path + u".XXXXXX"_s);
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            return temp.errorString();
+        written = temp.fileName();
+        if (temp.write(bytes) != bytes.size() || !temp.flush() ||
+            !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(temp.handle())))) {
+            temp.remove();
+            return temp.errorString();
+        }
+    }
     // Renaming over a link replaces the link, not its target.
-    if (!MoveFileExW(nativePath(temp.fileName()).c_str(), nativePath(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return systemReason(GetLastError());
-    temp.setAutoRemove(false); // it is the file now
+    if (!MoveFileExW(nativePath(written).c_str(), nativePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const QString why = systemReason(GetLastError());
+        QFile::remove(written);
+        return why;
+    }
     return std::nullopt;
 }

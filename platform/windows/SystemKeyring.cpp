@@ -11,7 +11,7 @@ namespace {
 
 // One generic credential per user and host, kept for this user on this machine.
 std::wstring targetOf(const QString &user, const QString &host) {
-    return (u"Lorvane SMTP/"_s + user + u'@' + host).toStdWString();
+    return QString(u"Lorvane SMTP/"_s + user + u'@' + host).toStdWString();
 }
 
 QString systemMessage(DWORD code) {

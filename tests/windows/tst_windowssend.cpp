@@ -9,6 +9,7 @@
 #include "delivery/uSendDialog.h"
 #include "widgets/DropCombo.h"
 
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
