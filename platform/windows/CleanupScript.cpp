@@ -57,8 +57,9 @@ void runCleanupScript(const QString &scriptPath, const QByteArray &text) {
         script.close();
         // The script is named relative to its folder, the current directory:
         // the folder's own name never reaches cmd's command line, where a quote
-        // could not keep '%' or '&' from their meaning.
-        const QString commandLine = quotedArgument(commandInterpreter()) + u" /d /v:off /c "_s +
+        // could not keep '%' or '&' from their meaning. The ".\\" keeps cmd
+        // from reading "del.bat" as its own DEL command with the argument ".bat".
+        const QString commandLine = quotedArgument(commandInterpreter()) + u" /d /v:off /c .\\"_s +
                                     QFileInfo(scriptPath).fileName();
         runCommandLine(commandLine, QFileInfo(scriptPath).absolutePath(), SW_HIDE, {});
     }

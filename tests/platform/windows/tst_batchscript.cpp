@@ -3,6 +3,7 @@
 // escapes.
 #include "platform/CleanupScript.h"
 #include "platform/ProgramFiles.h"
+#include "platform/SystemFolder.h"
 
 #include "HostileFolders.h"
 #include "TestSupport.h"
@@ -17,6 +18,14 @@ namespace {
 
 QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Makes the folder and names it as the program names its own folder: in
+// short form where the volume keeps short names (Wine's cmd reads a batch
+// file in the OEM code page whatever "chcp" says, so only that form of a
+// Cyrillic folder reaches it intact).
+QString madeAppDir(const QString &folder) {
+    return QDir().mkpath(folder) ? appDirOfExecutableFolder(folder) : QString();
 }
 
 } // namespace
@@ -43,9 +52,12 @@ class TestBatchScript : public QObject {
         // listed files, or leaves "canary" in the program folder.
         QFETCH(QString, folderName);
         QTemporaryDir base;
-        const QString appDir = asAppDir(QDir::toNativeSeparators(base.path() + u'/' + folderName));
+        const QString appDir = madeAppDir(base.path() + u'/' + folderName);
+        QVERIFY(!appDir.isEmpty());
         const QString workDir = workDirPath(appDir);
         QVERIFY(QDir().mkpath(workDir));
+        // Read as cmd's own DEL command, "del.bat" would delete this one.
+        QVERIFY(writeFile(appDir + u".bat"_s, "x"));
         QVERIFY(writeFile(workDir + u"a.7z.001"_s, "x"));
         QVERIFY(writeFile(workDir + u"a.7z.002"_s, "x"));
         QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
@@ -57,7 +69,7 @@ class TestBatchScript : public QObject {
             cleanupScriptText(workDir, {workDir + u"a.7z.001"_s, workDir + u"a.7z.002"_s}, true));
 
         QCOMPARE(filesIn(workDir), QStringList({u"keep.txt"_s}));
-        QCOMPARE(filesIn(appDir), QStringList());
+        QCOMPARE(filesIn(appDir), QStringList({u".bat"_s}));
         QCOMPARE(filesIn(base.path()), QStringList({u"a.7z.001"_s}));
     }
 
@@ -65,8 +77,8 @@ class TestBatchScript : public QObject {
     void makesTheWorkFolder() {
         QFETCH(QString, folderName);
         QTemporaryDir base;
-        const QString appDir = asAppDir(QDir::toNativeSeparators(base.path() + u'/' + folderName));
-        QVERIFY(QDir().mkpath(appDir));
+        const QString appDir = madeAppDir(base.path() + u'/' + folderName);
+        QVERIFY(!appDir.isEmpty());
 
         runCleanupScript(cleanupScriptPath(appDir),
                          cleanupScriptText(workDirPath(appDir), {}, true));
