@@ -3,6 +3,7 @@
 #include "HostileFolders.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
+#include "platform/SystemFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,11 +72,17 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles_data() {
 void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     QFETCH(QString, folderName);
     TestAppDir base;
-    const QString appDir = base.file(folderName) + u'/';
+    // The folder named as the program names its own (in short form where the
+    // volume keeps short names).
+    QVERIFY(QDir().mkpath(base.file(folderName)));
+    const QString appDir = appDirOfExecutableFolder(base.file(folderName));
     const QString workDir = WorkDirOf(appDir);
     QVERIFY(QDir().mkpath(workDir));
     const QStringList own = {u"a.7z"_s, u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.004"_s};
-    const QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s, u"a.7z."_s};
+    QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s};
+#ifndef Q_OS_WIN
+    foreign.append(u"a.7z."_s); // Windows drops a file name's trailing dot: it would be "a.7z"
+#endif
     for (const QString &name : own + foreign)
         QVERIFY(writeFile(workDir + name, "x"));
     QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));
