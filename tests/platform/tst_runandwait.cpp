@@ -22,6 +22,15 @@ QString placeProbe(const QString &folder, const QString &name) {
     return QFile::copy(probe, path) ? path : QString();
 }
 
+// Text lines as the probe writes them: its standard streams end a line with
+// CR LF on Windows.
+QByteArray probeLines(QByteArray text) {
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 } // namespace
 
 class TestRunAndWait : public QObject {
@@ -121,7 +130,7 @@ void TestRunAndWait::reportsExitCodeAndOutput() {
     QVERIFY(outcome.started);
     QVERIFY(!outcome.crashed);
     QCOMPARE(outcome.exitCode, 3);
-    QCOMPARE(outcome.output, QByteArray("out\nerr\n"));
+    QCOMPARE(outcome.output, probeLines("out\nerr\n"));
     QVERIFY(RunAndWait(program, QString(), kShowHide));
 }
 
@@ -142,7 +151,7 @@ void TestRunAndWait::questionsMeetEndOfInput() {
     TestAppDir app;
     const QString program = placeProbe(app.path(), u"asks"_s);
     const RunOutcome outcome = runAndWaitCapturing(program, QString(), kShowNormal);
-    QCOMPARE(outcome.output, QByteArray("[]\n"));
+    QCOMPARE(outcome.output, probeLines("[]\n"));
 }
 
 void TestRunAndWait::cannotStart_data() {
