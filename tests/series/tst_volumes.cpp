@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,10 @@ void TestVolumes::packsIntoVolumesThatRestore_data() {
 
 void TestVolumes::packsIntoVolumesThatRestore() {
     QFETCH(QString, folderName);
+#ifdef Q_OS_WIN
+    if (folderName.contains(u'"'))
+        QSKIP("A Windows folder name holds no '\"'");
+#endif
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
     QVERIFY(QDir().mkpath(appDir));
@@ -263,6 +268,10 @@ void TestVolumes::refusesNamesTheListCannotCarry() {
     QFETCH(QString, name);
     QFETCH(QString, sibling);
     QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    if (name.contains(QRegularExpression(u"[\r\n\t*?]"_s)))
+        QSKIP("A Windows file name holds no line break, tab, '*' or '?'");
+#endif
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(name), "x"));
