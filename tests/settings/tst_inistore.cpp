@@ -268,6 +268,10 @@ void TestIniStore::refusedWriteKeepsFile_data() {
 
 void TestIniStore::refusedWriteKeepsFile() {
     QFETCH(bool, lockFolder);
+#ifdef Q_OS_WIN
+    if (lockFolder)
+        QSKIP("A read-only folder on Windows still takes new files");
+#endif
 
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
@@ -289,6 +293,9 @@ void TestIniStore::refusedWriteKeepsFile() {
 }
 
 void TestIniStore::writeKeepsPermissions() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no POSIX mode bits");
+#endif
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
     QVERIFY(writeFile(store.filePath(), "[s]\r\nk=1\r\n"_ba));
