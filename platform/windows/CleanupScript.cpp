@@ -42,6 +42,8 @@ QString commandInterpreter() {
 
 QByteArray cleanupScriptText(const QString &workDir, const QStringList &files, bool createWorkDir) {
     // The lines after "chcp" are read as UTF-8, so folder names in any script survive.
+    // Wine's cmd ignores "chcp" and reads the OEM code page: there the short
+    // form of AppDir, which Wine always has, keeps the paths ASCII.
     QByteArray script = "@echo off\r\nchcp 65001 >nul\r\n";
     if (createWorkDir)
         script += "mkdir " + batchQuoted(withoutTrailingSeparator(workDir)) + " 2>nul\r\n";
