@@ -3,6 +3,7 @@
 
 #include "series/WorkDir.h"
 
+#include "SystemTraits.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 
@@ -133,10 +134,8 @@ void TestVolumes::packsIntoVolumesThatRestore_data() {
 
 void TestVolumes::packsIntoVolumesThatRestore() {
     QFETCH(QString, folderName);
-#ifdef Q_OS_WIN
-    if (folderName.contains(u'"'))
-        QSKIP("A Windows folder name holds no '\"'");
-#endif
+    if (folderName.contains(u'"') && !fileNamesHoldAnyCharacter())
+        QSKIP("This system's folder names hold no '\"'");
     TestAppDir base;
     const QString appDir = base.file(folderName) + u'/';
     QVERIFY(QDir().mkpath(appDir));
@@ -268,10 +267,8 @@ void TestVolumes::refusesNamesTheListCannotCarry() {
     QFETCH(QString, name);
     QFETCH(QString, sibling);
     QFETCH(QString, reason);
-#ifdef Q_OS_WIN
-    if (name.contains(QRegularExpression(u"[\r\n\t*?]"_s)))
-        QSKIP("A Windows file name holds no line break, tab, '*' or '?'");
-#endif
+    if (name.contains(QRegularExpression(u"[\r\n\t*?]"_s)) && !fileNamesHoldAnyCharacter())
+        QSKIP("This system's file names hold no line break, tab, '*' or '?'");
     TestAppDir app(true);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(name), "x"));

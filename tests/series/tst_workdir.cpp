@@ -1,6 +1,7 @@
 #include "series/WorkDir.h"
 
 #include "HostileFolders.h"
+#include "SystemTraits.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 #include "platform/SystemFolder.h"
@@ -80,9 +81,8 @@ void TestWorkDir::prepareRemovesOnlyOwnFiles() {
     QVERIFY(QDir().mkpath(workDir));
     const QStringList own = {u"a.7z"_s, u"a.7z.001"_s, u"a.7z.002"_s, u"a.7z.004"_s};
     QStringList foreign = {u"a.7z.bak"_s, u"a.7z.01x"_s, u"notes.txt"_s};
-#ifndef Q_OS_WIN
-    foreign.append(u"a.7z."_s); // Windows drops a file name's trailing dot: it would be "a.7z"
-#endif
+    if (fileNamesHoldAnyCharacter())
+        foreign.append(u"a.7z."_s); // Windows drops the trailing dot: it would be "a.7z"
     for (const QString &name : own + foreign)
         QVERIFY(writeFile(workDir + name, "x"));
     QVERIFY(QFile::setPermissions(workDir + u"a.7z.002"_s, QFile::ReadOwner));

@@ -1,3 +1,4 @@
+#include "SystemTraits.h"
 #include "TestAppDir.h"
 #include "TestSupport.h"
 #include "settings/AppError.h"
@@ -268,10 +269,8 @@ void TestIniStore::refusedWriteKeepsFile_data() {
 
 void TestIniStore::refusedWriteKeepsFile() {
     QFETCH(bool, lockFolder);
-#ifdef Q_OS_WIN
-    if (lockFolder)
-        QSKIP("A read-only folder on Windows still takes new files");
-#endif
+    if (lockFolder && !filesHaveModeBits())
+        QSKIP("A read-only folder on this system still takes new files");
 
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
@@ -293,9 +292,8 @@ void TestIniStore::refusedWriteKeepsFile() {
 }
 
 void TestIniStore::writeKeepsPermissions() {
-#ifdef Q_OS_WIN
-    QSKIP("Windows files have no POSIX mode bits");
-#endif
+    if (!filesHaveModeBits())
+        QSKIP("This system's files have no POSIX mode bits");
     const TestAppDir dir;
     IniStore store(dir.file(u"lorvane.ini"_s));
     QVERIFY(writeFile(store.filePath(), "[s]\r\nk=1\r\n"_ba));

@@ -1,0 +1,10 @@
+#pragma once
+
+// What this system's files can be, for the tests that check something only
+// some systems have (defined by the system's source).
+
+// A file name may hold any character but '/': a line break, a tab, '*', '?',
+// '"', and a dot or blank at its end that stays part of the name.
+bool fileNamesHoldAnyCharacter();
+// Files have POSIX mode bits, and a folder without write permission takes no new file.
+bool filesHaveModeBits();

@@ -1,0 +1,9 @@
+#include "SystemTraits.h"
+
+bool fileNamesHoldAnyCharacter() {
+    return true;
+}
+
+bool filesHaveModeBits() {
+    return true;
+}
