@@ -29,5 +29,9 @@ QString buildCommandLine(const QString &program, const QString &params);
 RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int show,
                                const std::function<void()> &whileWaiting = {});
 
+// A console program's output as text: UTF-8 here; on Windows the console's
+// OEM code page, in which console programs write when not told otherwise.
+QString consoleOutputText(const QByteArray &output);
+
 // True when the program was started (and has ended), false at once when it could not start.
 bool RunAndWait(const QString &program, const QString &params, int show);

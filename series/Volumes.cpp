@@ -23,11 +23,11 @@ QString archivePathArgument(const QString &workDir) {
     return path.contains(needsQuotes) ? quotedArgument(path) : path;
 }
 
-// The lines of the archiver's output (UTF-8 on every system) that tell what
+// The lines of the archiver's output (in the system's console encoding) that tell what
 // went wrong: each line naming an error or a warning with the lines right
 // below it; failing those, the last few lines.
 QString archiverComplaint(const QByteArray &output) {
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
+    QStringList lines = consoleOutputText(output).split(u'\n');
     for (QString &line : lines)
         line = line.trimmed();
 

@@ -37,3 +37,7 @@ RunOutcome runAndWaitCapturing(const QString &program, const QString &params, in
     outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
     return outcome;
 }
+
+QString consoleOutputText(const QByteArray &output) {
+    return QString::fromUtf8(output);
+}

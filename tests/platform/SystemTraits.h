@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What this system's files can be, for the tests that check something only
 // some systems have (defined by the system's source).
 
@@ -8,3 +10,6 @@
 bool fileNamesHoldAnyCharacter();
 // Files have POSIX mode bits, and a folder without write permission takes no new file.
 bool filesHaveModeBits();
+// Console programs can write text in their output without losing a letter
+// (Windows has them write the OEM code page, 437 on an English system).
+bool consoleOutputHolds(const QString &text);

@@ -236,6 +236,9 @@ void TestVolumes::archiverFailureIsReported() {
     QFETCH(QString, vanished);
     QFETCH(QString, lead);
     QFETCH(QString, quoted);
+    if (!consoleOutputHolds(quoted))
+        QSKIP("the console's code page lacks letters of this name (shown as written on a system "
+              "whose code page has them)");
     TestAppDir app(withArchiver);
     PrepareWorkDir(app.path());
     QVERIFY(writeFile(app.file(u"small.txt"_s), "hello"));

@@ -7,3 +7,8 @@ bool fileNamesHoldAnyCharacter() {
 bool filesHaveModeBits() {
     return true;
 }
+
+// Console programs write UTF-8 here.
+bool consoleOutputHolds(const QString &) {
+    return true;
+}
