@@ -1,10 +1,11 @@
 """Checks on the host what the Windows send test delivered to the relay.
 
-Usage: check_windows_send.py FIXTURE_DIR ARCHIVER
-Reads every received letter with Python's email parser: each came over TLS as
-alice, the subjects number the series, the volumes restore with the host's
-7-Zip to the originals byte for byte, and the closing letter carries
-unpack.exe. Exits 1 with the reason on the first fault.
+Usage: check_windows_send.py FIXTURE_DIR ARCHIVER [drafts]
+Reads every received letter (or, with "drafts", every draft the mail-client
+command wrote) with Python's email parser: each letter came over TLS as alice
+(drafts are marked unsent), the subjects number the series, the volumes
+restore with the host's 7-Zip to the originals byte for byte, and the closing
+letter carries unpack.exe. Exits 1 with the reason on the first fault.
 """
 import email
 import email.policy
@@ -25,18 +26,23 @@ def fail(reason):
 
 def main():
     fixture, archiver = sys.argv[1], sys.argv[2]
-    letters = sorted(glob.glob(os.path.join(fixture, "received", "*.eml")))
+    drafts = sys.argv[3:] == ["drafts"]
+    letters = sorted(glob.glob(os.path.join(fixture, "drafts" if drafts else "received", "*.eml")))
     if len(letters) < 2:
         fail("%d letters arrived" % len(letters))
     work = tempfile.mkdtemp()
     volumes = []
     for index, path in enumerate(letters, 1):
-        with open(os.path.splitext(path)[0] + ".json") as f:
-            envelope = json.load(f)
-        if not envelope.get("tls") or envelope.get("auth_user") != "alice":
-            fail("letter %d did not come over TLS as alice: %s" % (index, envelope))
         with open(path, "rb") as f:
             msg = email.message_from_binary_file(f, policy=email.policy.default)
+        if drafts:
+            if msg["X-Unsent"] != "1":
+                fail("draft %d is not marked unsent" % index)
+        else:
+            with open(os.path.splitext(path)[0] + ".json") as f:
+                envelope = json.load(f)
+            if not envelope.get("tls") or envelope.get("auth_user") != "alice":
+                fail("letter %d did not come over TLS as alice: %s" % (index, envelope))
         if msg.defects:
             fail("letter %d has defects %s" % (index, msg.defects))
         subject = str(msg["Subject"])
@@ -63,7 +69,7 @@ def main():
     out = os.path.join(work, "restored")
     subprocess.run([archiver, "x", "-y", "-o" + out, os.path.join(work, "a.7z.001")],
                    check=True, stdout=subprocess.DEVNULL)
-    originals = os.path.join(fixture, "originals")
+    originals = os.path.join(fixture, "drafts-originals" if drafts else "originals")
     for name in os.listdir(originals):
         restored = os.path.join(out, name)
         if not os.path.exists(restored) or not filecmp.cmp(restored, os.path.join(originals, name), shallow=False):
