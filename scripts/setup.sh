@@ -67,7 +67,7 @@ if [ "$mode" = test ]; then
         -DCMAKE_TOOLCHAIN_FILE="$toolkit/qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/windows/mingw-w64.cmake" \
         -DLORVANE_TOOLKIT="$toolkit" -DLORVANE_PROGRAM_DIR="$build/win" \
-        -DLORVANE_HELP_PDF="$build/bin/help.pdf" >/dev/null
+        -DLORVANE_HOST_PROGRAM_DIR="$build/bin" >/dev/null
     cmake --build "$build/w64" -j"$(nproc)"
     windows_status=0
     ctest --test-dir "$build/w64" --output-on-failure || windows_status=$?
