@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/windows/SystemMessage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -15,17 +17,6 @@ namespace {
 
 std::wstring nativePath(const QString &path) {
     return QDir::toNativeSeparators(path).toStdWString();
-}
-
-QString systemReason(DWORD code) {
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString reason =
-        length ? QString::fromWCharArray(text, int(length)).trimmed() : u"error %1"_s.arg(code);
-    LocalFree(text);
-    return reason;
 }
 
 // Why an open handle is no regular file of its own, or nothing.
@@ -48,7 +39,7 @@ std::optional<QString> openRegularFileOnly(QFile &file) {
         nativePath(file.fileName()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return systemReason(GetLastError());
+        return systemMessage(GetLastError());
     if (const std::optional<QString> why = notRegular(handle)) {
         CloseHandle(handle);
         return why;
@@ -83,7 +74,7 @@ std::optional<QString> replaceFileNotFollowing(const QString &path, const QByteA
     // Renaming over a link replaces the link, not its target.
     if (!MoveFileExW(nativePath(written).c_str(), nativePath(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const QString why = systemReason(GetLastError());
+        const QString why = systemMessage(GetLastError());
         QFile::remove(written);
         return why;
     }

@@ -1,5 +1,7 @@
 #include "platform/SystemKeyring.h"
 
+#include "platform/windows/SystemMessage.h"
+
 #include <string>
 #include <windows.h>
 // After windows.h, which it builds on.
@@ -12,17 +14,6 @@ namespace {
 // One generic credential per user and host, kept for this user on this machine.
 std::wstring targetOf(const QString &user, const QString &host) {
     return QString(u"Lorvane SMTP/"_s + user + u'@' + host).toStdWString();
-}
-
-QString systemMessage(DWORD code) {
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    const QString message =
-        length ? QString::fromWCharArray(text, int(length)).trimmed() : u"error %1"_s.arg(code);
-    LocalFree(text);
-    return message;
 }
 
 class CredentialManagerKeyring : public Keyring {
