@@ -1,5 +1,9 @@
 #include "platform/RunAndWait.h"
 
+#include "platform/ProcessEnd.h"
+
+#include <QProcess>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,4 +25,20 @@ QString buildCommandLine(const QString &program, const QString &params) {
 
 bool RunAndWait(const QString &program, const QString &params, int show) {
     return runAndWaitCapturing(program, params, show).started;
+}
+
+RunOutcome outcomeOfStarted(QProcess &process, const std::function<void()> &whileWaiting) {
+    RunOutcome outcome;
+    if (!process.waitForStarted(-1))
+        return outcome;
+    outcome.started = true;
+
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        if (whileWaiting)
+            whileWaiting();
+    }
+    outcome.output = process.readAll();
+    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
+    return outcome;
 }

@@ -1,5 +1,7 @@
 #include "platform/RunAndWait.h"
 
+#include "platform/ProcessEnd.h"
+
 #include <QProcess>
 
 namespace {
@@ -12,10 +14,9 @@ QString folderOf(const QString &programPath) {
 
 RunOutcome runAndWaitCapturing(const QString &program, const QString &params, int /*show*/,
                                const std::function<void()> &whileWaiting) {
-    RunOutcome outcome;
     QStringList arguments = QProcess::splitCommand(buildCommandLine(program, params));
     if (arguments.isEmpty())
-        return outcome;
+        return {};
     const QString executable = arguments.takeFirst();
 
     QProcess process;
@@ -24,18 +25,7 @@ RunOutcome runAndWaitCapturing(const QString &program, const QString &params, in
     // Nobody could answer a question the program asks: it reads end of file.
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(executable, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return outcome;
-    outcome.started = true;
-
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
-        if (whileWaiting)
-            whileWaiting();
-    }
-    outcome.output = process.readAll();
-    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
-    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
-    return outcome;
+    return outcomeOfStarted(process, whileWaiting);
 }
 
 QString consoleOutputText(const QByteArray &output) {

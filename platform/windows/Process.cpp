@@ -1,5 +1,7 @@
 #include "platform/windows/Process.h"
 
+#include "platform/ProcessEnd.h"
+
 #include <QProcess>
 #include <string>
 #include <windows.h>
@@ -20,7 +22,6 @@ QString programOf(const QString &commandLine) {
 
 RunOutcome runCommandLine(const QString &commandLine, const QString &currentDir, int show,
                           const std::function<void()> &whileWaiting) {
-    RunOutcome outcome;
     std::wstring line = commandLine.toStdWString(); // CreateProcessW may write into it
 
     QProcess process;
@@ -39,16 +40,5 @@ RunOutcome runCommandLine(const QString &commandLine, const QString &currentDir,
         args->startupInfo->wShowWindow = WORD(show);
     });
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return outcome;
-    outcome.started = true;
-
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
-        if (whileWaiting)
-            whileWaiting();
-    }
-    outcome.output = process.readAll();
-    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
-    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
-    return outcome;
+    return outcomeOfStarted(process, whileWaiting);
 }
